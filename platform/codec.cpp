@@ -1,0 +1,58 @@
+#include "platform/codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace zr::platform {
+namespace {
+
+// One conversion with an explicit policy for bad input: the offending unit is
+// replaced and counted, never silently dropped.
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
+                    int* invalid) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
+    std::string out;
+    out.reserve(in.size() * 3 / 2 + 4);
+    int bad = 0;
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[4096];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, size_t(dst - buf));
+        if (r != size_t(-1)) continue;
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL (truncated sequence at the end): skip one unit.
+        ++bad;
+        out.append(replacement);
+        size_t skip = 1;
+        if (std::string_view(from) == "UTF-8") {
+            unsigned char c = static_cast<unsigned char>(*src);
+            skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (skip > srcLeft) skip = srcLeft;
+        }
+        src += skip;
+        srcLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    if (invalid) *invalid = bad;
+    return out;
+}
+
+}  // namespace
+
+std::string SjisToUtf8(std::string_view sjis, int* invalid) {
+    return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", invalid);
+}
+
+std::string Utf8ToSjis(std::string_view utf8, int* invalid) {
+    return Convert("CP932", "UTF-8", utf8, "?", invalid);
+}
+
+}  // namespace zr::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zr::platform {
+
+// The all-users application-data folder: ZR_COMMON_APPDATA when set, else
+// $XDG_DATA_HOME, else ~/.local/share. Empty when none can be determined.
+std::filesystem::path CommonAppDataFolder();
+// The user's own application-data folder: $XDG_DATA_HOME or ~/.local/share.
+std::filesystem::path UserAppDataFolder();
+// The user's documents folder (XDG documents folder, else the home folder);
+// empty when neither is known.
+std::filesystem::path DocumentsFolder();
+// The user's desktop folder (XDG desktop folder, else ~/Desktop); empty when unknown.
+std::filesystem::path DesktopFolder();
+// The system folder: /usr/lib. Its "drive root" is "/".
+std::filesystem::path SystemFolder();
+std::filesystem::path SystemDriveRoot();
+// Folder of the running executable (from /proc/self/exe).
+std::filesystem::path ProgramFolder();
+// File name of the running executable.
+std::string ProgramFileName();
+// The folder named by $TEMP when it exists, else empty.
+std::filesystem::path TempFolderFromEnv();
+// Per-user runtime folder of this program family: ${XDG_RUNTIME_DIR:-/tmp}/zeltor-rendo,
+// created when missing.
+std::filesystem::path RuntimeFolder();
+
+// The computer's host name; empty when it cannot be read.
+std::string HostName();
+// The log-on name of the current user (passwd entry); empty on failure.
+std::string LoginUserName();
+
+}  // namespace zr::platform
