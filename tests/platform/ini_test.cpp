@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "support/temp_dir.h"
+
+using zr::platform::IniFile;
+using zr::platform::ReadFileBytes;
+using zr::platform::WriteFileAtomic;
+
+TEST(Ini, WindowsSemantics) {
+    zr::test::TempDir dir;
+    WriteFileAtomic(dir / "a.ini",
+                    "; comment\r\n[Main]\r\nKey=first\r\nkey=second\r\n Spaced = value with blanks \r\n"
+                    "[Other]\r\nN=42\r\nBad=4x\r\n");
+    IniFile ini(dir / "a.ini");
+    EXPECT_EQ(ini.ReadString("MAIN", "KEY"), "first");  // case-insensitive, first duplicate wins
+    EXPECT_EQ(ini.ReadString("main", "Spaced"), "value with blanks");
+    EXPECT_EQ(ini.ReadString("Main", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadInteger("Other", "N", 0), 42);
+    EXPECT_EQ(ini.ReadInteger("Other", "Bad", 7), 7);
+    EXPECT_EQ(ini.ReadSection("Main"), (std::vector<std::string>{"Key", "key", "Spaced"}));
+
+    ini.WriteString("other", "NEW", "1");
+    ini.WriteString("Main", "KEY", "changed");
+    ini.EraseSection("Missing");
+    EXPECT_EQ(ReadFileBytes(dir / "a.ini"),
+              "; comment\r\n[Main]\r\nKey=changed\r\nkey=second\r\nSpaced=value with blanks\r\n"
+              "[Other]\r\nN=42\r\nBad=4x\r\nNEW=1\r\n");
+    ini.EraseSection("MAIN");
+    ini.WriteSection("Third", {"a=1", "b=2"});
+    EXPECT_EQ(ReadFileBytes(dir / "a.ini"), "; comment\r\n[Other]\r\nN=42\r\nBad=4x\r\nNEW=1\r\n[Third]\r\na=1\r\nb=2\r\n");
+}
+
+TEST(Ini, ShiftJisNamesAreNotFoldedOrCut) {
+    zr::test::TempDir dir;
+    // "ア" (83 41) and "ヂ" (83 61) differ only in a trail byte that looks
+    // like an ASCII letter; "ゾ" (83 5D) has "]" as its trail byte.
+    const std::string a = "\x83\x41", dji = "\x83\x61", zo = "\x83\x5D";
+    IniFile ini(dir / "s.ini");
+    ini.WriteString("[" + zo, a, "1");  // section name "[ゾ" would be cut at a naive "]"
+    ini.WriteString("[" + zo, dji, "2");
+    EXPECT_EQ(ini.ReadString("[" + zo, a), "1");
+    EXPECT_EQ(ini.ReadString("[" + zo, dji), "2");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"[" + zo}));
+}
+
+TEST(Ini, MissingFileReadsDefaultsAndWriteCreatesIt) {
+    zr::test::TempDir dir;
+    IniFile ini(dir / "new.ini");
+    EXPECT_FALSE(ini.Exists());
+    EXPECT_EQ(ini.ReadString("S", "K", "d"), "d");
+    EXPECT_FALSE(ini.SectionExists("S"));
+    ini.WriteInteger("S", "K", -5);
+    EXPECT_TRUE(ini.Exists());
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), -5);
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/caller.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/named_lock.h"
+#include "platform/registry.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
+
+using namespace zr::platform;
+
+TEST(NamedLock, ProbeSeesHolderAndLetsGo) {
+    zr::test::TempDir dir;
+    zr::test::ScopedEnv env("XDG_RUNTIME_DIR", dir.Path().string());
+    EXPECT_FALSE(NamedLock::IsHeld("ZELTOR_RENDO"));
+    NamedLock lock;
+    ASSERT_TRUE(lock.Acquire("ZELTOR_RENDO"));
+    EXPECT_TRUE(NamedLock::IsHeld("ZELTOR_RENDO"));
+    EXPECT_FALSE(NamedLock::IsHeld("MORVASI000"));
+    NamedLock second;
+    EXPECT_FALSE(second.Acquire("ZELTOR_RENDO"));
+    lock.Release();
+    EXPECT_FALSE(NamedLock::IsHeld("ZELTOR_RENDO"));
+    EXPECT_TRUE(second.Acquire("ZELTOR_RENDO"));
+}
+
+TEST(CallerWindow, SendsDatagramsToTheListeningCaller) {
+    zr::test::TempDir dir;
+    zr::test::ScopedEnv env("XDG_RUNTIME_DIR", dir.Path().string());
+    CallerWindow nobody(99);
+    nobody.Disable();  // no listener: nothing happens
+
+    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = CallerWindow::SocketPath(1234).string();
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    CallerWindow caller(1234);
+    caller.Disable();
+    caller.EnableAndActivate();
+    caller.PostMessage(1025, 3, 0);
+    std::vector<std::string> got;
+    char buf[256];
+    for (int i = 0; i < 3; ++i) {
+        ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        ASSERT_GT(n, 0);
+        got.emplace_back(buf, size_t(n));
+    }
+    close(fd);
+    EXPECT_EQ(got, (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 0"}));
+}
+
+TEST(Registry, SubkeysAndValuesFromTheRegistryFile) {
+    zr::test::TempDir dir;
+    WriteFileAtomic(dir / "registry.ini",
+                    "[SOFTWARE\\Maker\\ProdA08]\r\nProduct=Old\r\n"
+                    "[SOFTWARE\\Maker\\ProdA09]\r\nProduct=New\r\nVersion=9.1.0\r\n"
+                    "[SOFTWARE\\Maker\\ProdA09\\Deeper]\r\nX=1\r\n");
+    zr::test::ScopedEnv env("ZR_REGISTRY", (dir / "registry.ini").string());
+    EXPECT_TRUE(RegistryKeyExists("\\SOFTWARE\\Maker"));
+    EXPECT_FALSE(RegistryKeyExists("SOFTWARE\\Other"));
+    EXPECT_EQ(RegistrySubkeys("software\\maker"), (std::vector<std::string>{"ProdA08", "ProdA09"}));
+    EXPECT_EQ(RegistryReadString("SOFTWARE\\Maker\\proda09", "version"), "9.1.0");
+    EXPECT_EQ(RegistryReadString("SOFTWARE\\Maker\\ProdA09", "Missing"), "");
+}
+
+TEST(Messages, ShownMessagesAreLogged) {
+    zr::test::TempDir dir;
+    zr::test::MessageRecorder recorder(MsgResult::Yes);
+    SetMessageLogFolder(dir.Path());
+    EXPECT_EQ(ShowMessage(MsgType::Warning, "一行目\r二行目", MsgButtons::YesNo), MsgResult::Yes);
+    SetMessageLogFolder({});
+    ASSERT_EQ(recorder.entries.size(), 1u);
+    EXPECT_EQ(recorder.entries[0].text, "一行目\r二行目");
+    std::string log = ReadFileBytes(dir / "messages.log");
+    EXPECT_NE(log.find("\twarning\t一行目\\r二行目\n"), std::string::npos) << log;
+}
+
+TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
+    zr::test::TempDir dir;
+    WriteFileAtomic(dir / "f.txt", "old");
+    EXPECT_THROW(WriteFileAtomic(dir / "missing-folder" / "f.txt", "x"), std::runtime_error);
+    WriteFileAtomic(dir / "f.txt", "new");
+    EXPECT_EQ(ReadFileBytes(dir / "f.txt"), "new");
+    // A Shift_JIS path keeps the 0x5C trail byte of "ソ" (83 5C).
+    EXPECT_EQ(SjisPathToSlashes("C:\\\x83\x5C\\x"), "C:/\x83\x5C/x");
+}

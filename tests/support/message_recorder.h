@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+
+namespace zr::test {
+
+// Records every message shown while it is installed and answers with a
+// preset button.
+class MessageRecorder : public platform::MessageSink {
+public:
+    struct Entry {
+        platform::MsgType type;
+        std::string text;
+        platform::MsgButtons buttons;
+        std::string caption;
+    };
+
+    explicit MessageRecorder(platform::MsgResult answer = platform::MsgResult::Ok) : answer_(answer) {
+        previous_ = platform::SetMessageSink(this);
+    }
+    ~MessageRecorder() override { platform::SetMessageSink(previous_); }
+
+    platform::MsgResult Show(platform::MsgType type, const std::string& text, platform::MsgButtons buttons,
+                             const std::string& caption) override {
+        entries.push_back({type, text, buttons, caption});
+        return answer_;
+    }
+    void Answer(platform::MsgResult answer) { answer_ = answer; }
+
+    std::vector<Entry> entries;
+
+private:
+    platform::MsgResult answer_;
+    platform::MessageSink* previous_ = nullptr;
+};
+
+}  // namespace zr::test
