@@ -1,0 +1,303 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <exception>
+
+#include "controls/wizard.h"
+#include "engine/app_info.h"
+#include "engine/startup_env.h"
+#include "export/syotokuzei_data_export.h"
+#include "export/version.h"
+#include "platform/caller.h"
+#include "platform/codec.h"
+#include "platform/folders.h"
+#include "platform/messages.h"
+
+namespace zr::app {
+
+using platform::MsgButtons;
+using platform::MsgType;
+using platform::ShowMessage;
+
+namespace {
+
+const char* const kPageOrder[] = {"page1", "page2", "page3", "page10", "page6",
+                                  "page7", "page9", "page8", "page4",  "page5"};
+
+QString FromSjis(const std::string& s) { return QString::fromStdString(platform::SjisToUtf8(s)); }
+
+QPlainTextEdit* Memo(QWidget* page, const QRect& geometry, bool border) {
+    auto* memo = new QPlainTextEdit(page);
+    memo->setReadOnly(true);
+    memo->setGeometry(geometry);
+    if (!border) {
+        memo->setFrameShape(QFrame::NoFrame);
+        memo->setStyleSheet(QStringLiteral("background: transparent;"));
+    }
+    return memo;
+}
+
+QLabel* Label(QWidget* page, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, page);
+    label->setGeometry(geometry);
+    label->setWordWrap(true);
+    return label;
+}
+
+// "%s" of a start-up failure text: the application's display name, or its
+// title while the display name is not set yet.
+std::string FillName(const std::string& text) {
+    std::string name = engine::Env().AppDisplayName;
+    if (name.empty()) name = "連動ﾃﾞｰﾀの作成";
+    std::string out = text;
+    if (size_t p = out.find("%s"); p != std::string::npos) out.replace(p, 2, name);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> PagesRemovedForMode(const std::string& mode) {
+    // Account-assignment pages of other builds are always removed.
+    if (mode == "HJ" || mode == "RC") return {"page10", "page6", "page7", "page8"};
+    if (mode == "UG_G") return {"page6", "page7", "page9", "page8"};
+    if (mode == "HJ_G" || mode == "ST_G" || mode == "RC_G")
+        return {"page3", "page10", "page6", "page7", "page9", "page8"};
+    return {"page10", "page6", "page7", "page9", "page8"};  // "ST", "SY", "UG"
+}
+
+TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(parent) {
+    BuildForm();
+    created_ = FormCreate(args);
+}
+
+TForm1::~TForm1() {
+    // Freeing the descriptor writes the linkage settings back.
+    descriptor_.reset();
+    HandBack();
+}
+
+void TForm1::BuildForm() {
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(677, 439);
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(13);
+    setFont(font);
+
+    wizard_ = new controls::TxWizard(this);
+    wizard_->setGeometry(0, 0, 677, 390);
+    for (const char* name : kPageOrder) wizard_->AddPage(QString::fromLatin1(name));
+
+    QWidget* p1 = wizard_->Page(QStringLiteral("page1"));
+    Memo1a = Memo(p1, QRect(40, 40, 600, 60), false);
+    Memo1b = Memo(p1, QRect(40, 120, 600, 220), false);
+
+    QWidget* p2 = wizard_->Page(QStringLiteral("page2"));
+    Label2a = Label(p2, QString(), QRect(40, 30, 600, 20));
+    btnDataSentaku = new QPushButton(QStringLiteral("データ選択を開く"), p2);
+    btnDataSentaku->setGeometry(40, 60, 160, 28);
+    listDataInfo = new QTableWidget(0, 2, p2);
+    listDataInfo->setGeometry(40, 100, 415, 200);
+    listDataInfo->setColumnWidth(0, 150);
+    listDataInfo->setColumnWidth(1, 261);
+    listDataInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listDataInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listDataInfo->horizontalHeader()->setVisible(false);
+    listDataInfo->verticalHeader()->setVisible(false);
+    Label2c = Label(p2, QStringLiteral("対象のデータが正しく指定されているか確認し、[次へ]をクリックしてください。"),
+                    QRect(40, 320, 600, 20));
+
+    QWidget* p4 = wizard_->Page(QStringLiteral("page4"));
+    Label4a = Label(p4, QString(), QRect(40, 30, 600, 20));
+    auto* group4 = new QGroupBox(QStringLiteral("中間ﾌｧｲﾙ"), p4);
+    group4->setGeometry(40, 64, 600, 64);
+    Edit4a = new QLineEdit(group4);
+    Edit4a->setGeometry(12, 26, 480, 24);
+    BitBtn4a = new QPushButton(QStringLiteral("参照"), group4);
+    BitBtn4a->setGeometry(504, 24, 80, 28);
+    Label4b = Label(p4, QStringLiteral("中間ファイル名が正しく指定されているか確認し、[次へ]をクリックしてください。"),
+                    QRect(40, 150, 600, 20));
+
+    QWidget* p5 = wizard_->Page(QStringLiteral("page5"));
+    Memo5a = Memo(p5, QRect(40, 20, 600, 44), false);
+    Memo5a->setPlainText(
+        QStringLiteral("以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"));
+    Memo5b = Memo(p5, QRect(40, 70, 600, 300), true);
+    QFont fixed(QStringLiteral("ＭＳ ゴシック"));
+    fixed.setPixelSize(12);
+    Memo5b->setFont(fixed);
+    Memo5b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(8, 392, 661, 4);
+    Button1 = new QPushButton(this);
+    Button1->setGeometry(352, 402, 96, 28);
+    Button2 = new QPushButton(this);
+    Button2->setGeometry(452, 402, 96, 28);
+    btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    btnCancel->setGeometry(568, 402, 96, 28);
+    wizard_->SetButtons(Button1, Button2);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+bool TForm1::FormCreate(const std::vector<std::string>& args) {
+    systemDrive_ = platform::SystemDriveRoot();
+    resultCode_ = kFailed;
+    wizard_->SetFirstPage();
+
+    commandLine_ = ParseCommandLine(args);
+    if (commandLine_.Kind == CommandLineKind::Invalid) {
+        ShowMessage(MsgType::Error, "不正な引数が渡されました。\r\rアプリケーションを強制終了します。");
+        return false;
+    }
+    const bool caller = commandLine_.Kind == CommandLineKind::Caller;
+    if (caller) platform::CallerWindow(commandLine_.HandOff.Window).Disable();
+
+    engine::TStartupEnv& env = engine::Env();
+    switch (engine::ReadAppInfo(engine::AppInfoPath(), env.AppInfo)) {
+        case 1: break;
+        case 0:
+            ShowMessage(MsgType::Error,
+                        "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\rアプリケーションを強制終了します。");
+            return false;
+        case -1:
+            ShowMessage(MsgType::Error,
+                        "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\rアプリケーションを強制終了します。");
+            return false;
+        default:
+            ShowMessage(MsgType::Error,
+                        "アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\rアプリケーションを強制終了します。");
+            return false;
+    }
+    env.Edition = env.AppInfo.Oem == "Quillavet" ? 1 : 0;
+
+    try {
+        descriptor_ = std::make_unique<exporter::TSyotokuzeiDataExport>(
+            int(commandLine_.HandOff.Param), std::filesystem::path(commandLine_.HandOff.Text));
+    } catch (const std::exception&) {
+        descriptor_.reset();
+    }
+    if (!descriptor_ || descriptor_->TargetProductName.empty()) {
+        ShowMessage(MsgType::Error, "起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
+        return false;
+    }
+    if (!exporter::VersionAtLeast(descriptor_->ProgramVer, descriptor_->RequiredVersion)) {
+        ShowMessage(MsgType::Error, "このアプリケーションはインストールされている「" +
+                                        platform::SjisToUtf8(env.AppInfo.AppTitle) + "」のバージョンに対応していません。" +
+                                        "\r" + "バージョン:" + descriptor_->RequiredVersion + "以降をインストールしてください。" +
+                                        "\r" + "\r" + "アプリケーションを強制終了します。");
+        return false;
+    }
+
+    documentsDir_ = platform::DocumentsFolder();
+    if (documentsDir_.empty()) documentsDir_ = platform::ProgramFolder();
+    setWindowTitle(FromSjis(descriptor_->Title));
+    SetPageTexts();
+    TrimPages();
+    return true;
+}
+
+void TForm1::SetPageTexts() {
+    const QString program = FromSjis(descriptor_->ProgramName);
+    const QString target = FromSjis(descriptor_->TargetProductName);
+    const bool caller = commandLine_.Kind == CommandLineKind::Caller;
+    if (!caller) {
+        Memo1a->setPlainText(QStringLiteral("『%1』から『%2』へデータを連動させるための\n中間ファイルを作成します。")
+                                 .arg(program, target));
+    } else {
+        Memo1a->setPlainText(QStringLiteral("『%1』から『%2』へデータの連動をおこないます。").arg(program, target));
+    }
+    Memo1b->setPlainText(QStringLiteral("『%1』が起動している場合は終了してください。\n\n\n\n\n\n"
+                                        "作成を始めるには[次へ]をクリックしてください。")
+                             .arg(program));
+    Label2a->setText(QStringLiteral("連動元となる対象データを「データ選択を開く」ボタンを押して指定します。"));
+    if (!caller) Label4a->setText(QStringLiteral("連動先となる『%1』で使用する中間ファイルを指定します。").arg(target));
+    Edit4a->setText(QString::fromStdString(descriptor_->ExportFile.string()));
+}
+
+void TForm1::TrimPages() {
+    for (const auto& name : PagesRemovedForMode(descriptor_->ModeCode)) wizard_->RemovePage(QString::fromStdString(name));
+    if (commandLine_.Kind == CommandLineKind::Caller) wizard_->RemovePage(QStringLiteral("page4"));
+    wizard_->SetFirstPage();
+    wizard_->UpdateButtons();
+}
+
+bool TForm1::Initialize() {
+    std::string failure = "アプリケーションの初期化に失敗しました。\r%sを終了します。";
+    try {
+        engine::BuildStartupEnv();
+        platform::SetMessageLogFolder(engine::Env().LogDir);
+        const QString title = FromSjis(descriptor_->Title);
+        QApplication::setApplicationDisplayName(title);
+        setWindowTitle(title);
+        return true;
+    } catch (const engine::StartupError& e) {
+        failure = e.what();
+    } catch (const std::exception&) {
+    }
+    ShowMessage(MsgType::Error, FillName(failure), MsgButtons::Yes);
+    return false;
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FirstDisplay();
+    }
+}
+
+void TForm1::FirstDisplay() {
+    repaint();
+    engine::Env().AppDisplayName = "Zeltor連動コンポーネント";
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A close the program did not ask for is the title-bar close button: the
+    // operator gave up.
+    if (!closingByProgram_) resultCode_ = kCancelled;
+    closingByProgram_ = false;
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TForm1::FormCloseQuery() { return true; }
+
+void TForm1::btnCancelClick() {
+    if (ShowMessage(MsgType::Information,
+                    "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r",
+                    MsgButtons::YesNo) != platform::MsgResult::Yes)
+        return;
+    resultCode_ = kCancelled;
+    CloseByProgram();
+}
+
+void TForm1::CloseByProgram() {
+    closingByProgram_ = true;
+    close();
+}
+
+void TForm1::HandBack() {
+    if (handedBack_ || commandLine_.Kind != CommandLineKind::Caller) return;
+    handedBack_ = true;
+    const CallerHandOff& h = commandLine_.HandOff;
+    platform::CallerWindow caller(h.Window);
+    caller.EnableAndActivate();
+    caller.PostMessage(h.Message, h.Param, resultCode_);
+}
+
+}  // namespace zr::app

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace zr::controls { class TxWizard; }
+namespace zr::exporter { class TComDataExport; }
+
+namespace zr::app {
+
+// Result codes handed back to a caller.
+enum ResultCode : int { kCreated = 0, kCancelled = 1, kFailed = 2 };
+
+// The linkage wizard's main window. Creating it reads the command line,
+// "AppInfo.ini" and the registry, creates the export descriptor and trims the
+// pages to the mode; Initialize builds the start-up environment. Destroying
+// it writes the descriptor's settings and hands the outcome back to a caller.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(const std::vector<std::string>& args, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // False when creation ended with a message and the process must end.
+    bool Created() const { return created_; }
+    // Builds the start-up environment; false (after its message) when the
+    // application must terminate.
+    bool Initialize();
+
+    int ResultCode() const { return resultCode_; }
+    void SetResultCode(int code) { resultCode_ = code; }
+    const CommandLine& Args() const { return commandLine_; }
+    exporter::TComDataExport* Descriptor() const { return descriptor_.get(); }
+    controls::TxWizard* Wizard() const { return wizard_; }
+
+    // Controls of the pages, named as the forms name them.
+    QPlainTextEdit* Memo1a = nullptr;
+    QPlainTextEdit* Memo1b = nullptr;
+    QLabel* Label2a = nullptr;
+    QPushButton* btnDataSentaku = nullptr;
+    QTableWidget* listDataInfo = nullptr;
+    QLabel* Label2c = nullptr;
+    QLabel* Label4a = nullptr;
+    QLineEdit* Edit4a = nullptr;
+    QPushButton* BitBtn4a = nullptr;
+    QLabel* Label4b = nullptr;
+    QPlainTextEdit* Memo5a = nullptr;
+    QPlainTextEdit* Memo5b = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildForm();
+    bool FormCreate(const std::vector<std::string>& args);
+    void SetPageTexts();
+    void TrimPages();
+    bool FormCloseQuery();
+    void FirstDisplay();
+    void btnCancelClick();
+    void HandBack();
+    // Closes the window with the result code as it stands.
+    void CloseByProgram();
+
+    bool created_ = false;
+    bool shownOnce_ = false;
+    bool handedBack_ = false;
+    bool closingByProgram_ = false;
+    int resultCode_ = kFailed;
+    CommandLine commandLine_;
+    std::unique_ptr<exporter::TComDataExport> descriptor_;
+    controls::TxWizard* wizard_ = nullptr;
+    std::filesystem::path systemDrive_;
+    std::filesystem::path documentsDir_;
+};
+
+// The pages a mode does not use, in the order they are removed.
+std::vector<std::string> PagesRemovedForMode(const std::string& modeCode);
+
+}  // namespace zr::app

@@ -1,0 +1,236 @@
+#include "export/data_export.h"
+
+#include <cstdio>
+#include <iostream>
+#include <system_error>
+#include <vector>
+
+#include "engine/startup_env.h"
+#include "export/version.h"
+#include "platform/codec.h"
+#include "platform/folders.h"
+#include "platform/ini.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+
+namespace zr::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The generation of the accounting product this build links with; its
+// registry subkeys carry it as two digits ("...09").
+constexpr int kProductGeneration = 9;
+
+bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Lower-cases ASCII letters only, stepping over double-byte characters so a
+// trail byte that happens to be a capital letter is left alone.
+std::string SjisLower(std::string_view s) {
+    std::string out(s);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (IsSjisLead(c)) ++i;
+        else if (c >= 'A' && c <= 'Z') out[i] = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+// The value of the installed accounting product: below the product family's
+// key, the last subkey whose name contains the product key prefix and the
+// generation wins (a later installation is listed after an earlier one).
+std::string InstalledProductValue(std::string_view valueName) {
+    const engine::TAppInfoRec& info = engine::Env().AppInfo;
+    std::string key = info.AppRegKey;
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    if (key.empty() || !platform::RegistryKeyExists(key)) return {};
+    char generation[16];
+    std::snprintf(generation, sizeof generation, "%.2d", kProductGeneration);
+    std::string search = SjisLower(info.ZaimuRegKey) + generation;
+    std::vector<std::string> subkeys = platform::RegistrySubkeys(key);
+    for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it)
+        if (SjisLower(*it).find(search) != std::string::npos)
+            return platform::RegistryReadString(key + "\\" + *it, valueName);
+    return {};
+}
+
+// The start-up environment's data root once it is built; the descriptor is
+// created before that, so it falls back to the same rule: the common
+// application-data folder (or the program folder) plus the product folder.
+fs::path DataRootFolder() {
+    const engine::TStartupEnv& env = engine::Env();
+    if (!env.DataRoot.empty()) return env.DataRoot;
+    fs::path base = platform::CommonAppDataFolder();
+    if (base.empty()) base = platform::ProgramFolder();
+    // The folder name is taken as its bytes, as the start-up environment does,
+    // so both name the same folder.
+    const std::string& home = env.AppInfo.HomeDir;
+    return home.empty() ? base : base / home;
+}
+
+// "yyyymmdd"; a period not yet chosen is written empty.
+std::string FormatYmd(const engine::Date& d) {
+    if (d.IsNull()) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", d.Year(), d.Month(), d.Day());
+    return text;
+}
+
+const char* HasuuSyoukyakuText(int hasuuKind) {
+    switch (hasuuKind) {
+    case 1: return "3";
+    case 2: return "2";
+    default: return "1";
+    }
+}
+
+}  // namespace
+
+TComDataExport::TComDataExport(int launchFunction, fs::path exportFile) {
+    ExeName = UpperAscii(platform::ProgramFileName());
+    ProgramDir = platform::ProgramFolder();
+    ProgramDrive = ProgramDir.root_path();
+    DataRoot = DataRootFolder();
+    IniDir = DataRoot / "ini";
+    // A folder that cannot be made shows up when the settings are written.
+    std::error_code ec;
+    fs::create_directories(IniDir, ec);
+    TargetProductName = platform::Sjis("所得税のZeltor");
+    ModeCode = "ST";
+    LaunchFunction = launchFunction;
+    GyoumuPrefix = "ST14";
+    FormatVersion = 1;
+    FunctionId = launchFunction == 0 ? 1 : launchFunction;
+    ConnectedProgramVer = "9.0.0";
+    RequiredVersion = "9.0.0";
+
+    ProgramName = InstalledProductValue("Product");
+    ProgramVer = InstalledProductValue("Version");
+    Title = platform::Sjis("所得税のZeltor from ") + ProgramName;
+
+    SelectDataType = SelectionDataType(ModeCode);
+    auto [major, minor, revision] = VersionParts(RequiredVersion);
+    VersionText = std::to_string(major) + "." + std::to_string(minor);
+    DataMajorVersion = std::to_string(major);
+
+    ExportFile = std::move(exportFile);
+    ReadIni();
+}
+
+TComDataExport::~TComDataExport() {
+    try {
+        WriteIni();
+    } catch (const std::exception& e) {
+        std::string text = "連動設定を保存できませんでした。\r" + IniFilePath().string() + "\r" + e.what();
+        try {
+            platform::ShowMessage(platform::MsgType::Warning, text);
+        } catch (...) {
+            std::cerr << text << '\n';
+        }
+    }
+}
+
+fs::path TComDataExport::IniFilePath() const { return IniDir / "Zeltor.ini"; }
+
+std::string TComDataExport::IniSection(std::string_view modeCode) {
+    struct Row { std::string_view mode, section; };
+    static constexpr Row kSections[] = {
+        {"HJ", "HOJINZEI"},     {"HJ_G", "HOJINZEI_G"},       {"SY", "SYOUHIZEI"},
+        {"UG", "UTIWAKESYO"},   {"UG_G", "GAIKYOUSYO"},       {"ST", "SYOTOKUZEI"},
+        {"ST_G", "SYOTOKUZEI_G"}, {"RC", "RENKETUNOUZEI"},    {"RC_G", "RENKETUNOUZEI_G"},
+    };
+    for (const Row& r : kSections)
+        if (r.mode == modeCode) return std::string(r.section);
+    return {};
+}
+
+int TComDataExport::SelectionDataType(std::string_view modeCode) {
+    if (modeCode.find("ST") != std::string_view::npos) return 2;
+    if (modeCode.find("SY") != std::string_view::npos) return 0;
+    return 1;
+}
+
+void TComDataExport::ReadIni() {
+    std::string section = IniSection(ModeCode);
+    if (section.empty()) return;
+    platform::IniFile ini(IniFilePath());
+    StoredDataEntry = ini.ReadString(section, "DATA");
+    KomonsakiName = ini.ReadString(section, "KOMONSAKI");
+    if (LaunchFunction == 0) ExportFile = platform::SjisToUtf8(ini.ReadString(section, "EXPORTFILE"));
+}
+
+void TComDataExport::WriteIni() const {
+    std::string section = IniSection(ModeCode);
+    if (section.empty()) return;
+    platform::IniFile ini(IniFilePath());
+    ini.WriteString(section, "DATA", StoredDataEntry);
+    ini.WriteString(section, "KOMONSAKI", KomonsakiName);
+    if (LaunchFunction == 0) ini.WriteString(section, "EXPORTFILE", platform::Utf8ToSjis(ExportFile.string()));
+}
+
+void TComDataExport::SetSystemNode(TXmlSaveDoc& doc) const {
+    xmlNodePtr root = doc.CreateRoot("REPORT", "");
+    xmlNodePtr system = doc.AddNode(root, "SYSTEM");
+    doc.AddTextNode(system, "GYOUMUPREFIX", "", "", GyoumuPrefix);
+    doc.AddTextNode(system, "VERSION", "", "", std::to_string(FormatVersion));
+    doc.AddTextNode(system, "FUNCTIONID", "", "", std::to_string(FunctionId));
+    doc.AddTextNode(system, "CONNECTEDPROGRAMVER", "", "", ConnectedProgramVer);
+    doc.AddTextNode(system, "PROGRAMNAME", "", "", ProgramName);
+    doc.AddTextNode(system, "PROGRAMVER", "", "", ProgramVer);
+}
+
+void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) const {
+    xmlNodePtr basic = doc.AddNode(nullptr, "BASIC");
+    doc.AddTextNode(basic, "KOMONSAKINAME", "", "", KomonsakiName);
+    auto text = [&](xmlNodePtr parent, const char* name, const std::string& value) {
+        doc.AddTextNode(parent, name, "", "", value);
+    };
+    auto period = [&] {
+        text(basic, "JIGYOUNENDOFROM", FormatYmd(PeriodStart));
+        text(basic, "JIGYOUNENDOTO", FormatYmd(PeriodEnd));
+    };
+    const std::string& p = GyoumuPrefix;
+
+    if (p == "HJ16" || p == "HJ13" || p == "UG16" || p == "UG13" || p == "HJ18" || p == "HJ19") {
+        period();
+    } else if (p == "HJ21" || p == "RC25") {
+        period();
+        xmlNodePtr pattern = doc.AddNode(basic, "PATTERN");
+        xmlNodePtr bs = doc.AddNode(pattern, "BS");
+        text(doc.AddNode(bs, "CA"), "Doubtful", "A2");
+        text(doc.AddNode(bs, "PPE"), "DepImp", "B6");
+        xmlNodePtr ioa = doc.AddNode(bs, "IOA");
+        text(ioa, "Doubtful", "C2");
+        text(ioa, "DepImp", "D6");
+        xmlNodePtr pl = doc.AddNode(pattern, "PL");
+        text(pl, "Sales", "E3");
+        text(pl, "Cos", "F1");
+        text(pl, "Sga", "G1");
+    } else if (p == "SY13" || p == "SY26") {
+        period();
+        const char* accumulation = TaxCalcMethod != 0 ? "2" : "1";
+        text(basic, "HOUJINKOJINKUBUN", DataType == 2 ? "2" : "1");
+        text(basic, "KAZEIKUBUN", SimplifiedTax != 0 ? "2" : "1");
+        text(basic, "KEIKASHOCHIKAZEISHISAN", p == "SY13" ? "2" : "1");
+        text(basic, "URIAGEZEIGAKUKEISAN", accumulation);
+        text(basic, "SHIIREZEIGAKUKEISAN", SimplifiedTax != 0 ? "" : accumulation);
+    } else if (p == "ST14" && (FunctionId == 1 || FunctionId == 3)) {
+        text(basic, "AOSIROKUBUN", "1");
+        period();
+        text(basic, "SYOTOKUSYURUI", std::to_string(SyotokuSyurui));
+    } else if (p == "ST14" && (FunctionId == 2 || FunctionId == 4)) {
+        period();
+        text(basic, "HASUU_SYOUKYAKU", HasuuSyoukyakuText(HasuuKind));
+    } else {
+        throw EDataExportError("業務Prefixが条件に加えられていません。", "SetBasicNode(BASICﾉｰﾄﾞを作成)",
+                               kNoBasicVariant);
+    }
+}
+
+}  // namespace zr::exporter

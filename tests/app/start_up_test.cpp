@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <cstring>
+#include <fstream>
+
+#include "app/command_line.h"
+#include "app/entry.h"
+#include "app/main_window.h"
+#include "controls/wizard.h"
+#include "export/data_export.h"
+#include "engine/startup_env.h"
+#include "platform/caller.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/named_lock.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
+
+using namespace zr;
+using app::TForm1;
+
+namespace {
+
+// A caller program listening on its socket.
+class CallerListener {
+public:
+    explicit CallerListener(long long handle) {
+        fd_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::string path = platform::CallerWindow::SocketPath(handle).string();
+        std::strcpy(addr.sun_path, path.c_str());
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    ~CallerListener() { close(fd_); }
+    std::vector<std::string> Received() {
+        std::vector<std::string> got;
+        char buf[256];
+        for (ssize_t n; (n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT)) > 0;) got.emplace_back(buf, size_t(n));
+        return got;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A private machine: application data, registry, runtime and home folders.
+class StartUp : public testing::Test {
+protected:
+    void SetUp() override {
+        env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
+        env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
+        env_.Set("XDG_RUNTIME_DIR", (dir_ / "run").string());
+        env_.Set("XDG_CONFIG_HOME", (dir_ / "config").string());
+        env_.Set("HOME", (dir_ / "home").string());
+        env_.Unset("TEMP");
+        std::filesystem::create_directories(dir_ / "home");
+        WriteRegistry("9.0.0");
+        platform::SetMessageLogFolder({});
+    }
+    void WriteRegistry(const std::string& version) {
+        platform::WriteFileAtomic(dir_ / "registry.ini",
+                                  platform::Sjis("[SOFTWARE\\Tavelo\\TaveloZaimu09]\r\nProduct=Tavelo財務\r\n"
+                                                 "Version=" + version + "\r\n"));
+    }
+    std::filesystem::path DataRoot() const { return dir_ / "appdata" / "TaveloZaimu"; }
+
+    test::TempDir dir_;
+    test::ScopedEnv env_;
+    test::MessageRecorder messages_{platform::MsgResult::Yes};
+};
+
+QStringList Pages(const TForm1& form) { return form.Wizard()->PageNames(); }
+
+}  // namespace
+
+TEST_F(StartUp, WithoutCallerShowsAllPagesOfTheModeAndStoresTheFileChoice) {
+    {
+        TForm1 form({});
+        ASSERT_TRUE(form.Created());
+        ASSERT_TRUE(form.Initialize());
+        EXPECT_EQ(Pages(form), (QStringList{"page1", "page2", "page3", "page4", "page5"}));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("所得税のZeltor from Tavelo財務"));
+        EXPECT_EQ(form.Memo1a->toPlainText(),
+                  QStringLiteral("『Tavelo財務』から『所得税のZeltor』へデータを連動させるための\n中間ファイルを作成します。"));
+        EXPECT_TRUE(form.Memo1b->toPlainText().startsWith(QStringLiteral("『Tavelo財務』が起動している場合は終了してください。")));
+        EXPECT_TRUE(form.Memo1b->toPlainText().endsWith(QStringLiteral("\n作成を始めるには[次へ]をクリックしてください。")));
+        EXPECT_EQ(form.Label4a->text(), QStringLiteral("連動先となる『所得税のZeltor』で使用する中間ファイルを指定します。"));
+        EXPECT_EQ(form.Wizard()->CurrentPageName(), "page1");
+        form.Descriptor()->ExportFile = "/work/out.xml";
+        EXPECT_EQ(form.ResultCode(), app::kFailed);
+    }
+    EXPECT_TRUE(messages_.entries.empty());
+    // Freeing the window wrote the linkage settings, the file choice included.
+    platform::IniFile zeltor(DataRoot() / "ini" / "Zeltor.ini");
+    EXPECT_EQ(zeltor.ReadString("SYOTOKUZEI", "EXPORTFILE"), "/work/out.xml");
+    // The stand-alone settings file was created with its fresh layout.
+    platform::IniFile settings(DataRoot() / "TaveloZaimu.ini");
+    EXPECT_EQ(settings.ReadString("LOCAL", "USER"), "TAVELO");
+    EXPECT_EQ(settings.ReadString("SERVER", "HOSTNAME", "x"), "");
+}
+
+TEST_F(StartUp, CallerIsDisabledAtOnceAndToldTheOutcomeOnClose) {
+    CallerListener caller(1234);
+    {
+        TForm1 form({"1234,1025,3,/tmp/out.xml"});
+        ASSERT_TRUE(form.Created());
+        EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE"}));
+        ASSERT_TRUE(form.Initialize());
+        EXPECT_EQ(Pages(form), (QStringList{"page1", "page2", "page3", "page5"}));
+        EXPECT_EQ(form.Memo1a->toPlainText(), QStringLiteral("『Tavelo財務』から『所得税のZeltor』へデータの連動をおこないます。"));
+        EXPECT_EQ(form.Descriptor()->FunctionId, 3);
+        EXPECT_EQ(form.Descriptor()->ExportFile, "/tmp/out.xml");
+        form.show();
+        form.close();  // the title-bar close
+        EXPECT_EQ(form.ResultCode(), app::kCancelled);
+        EXPECT_TRUE(caller.Received().empty());
+    }
+    EXPECT_EQ(caller.Received(), (std::vector<std::string>{"ENABLE", "POST 1025 3 1"}));
+    // A caller names the file: it is neither read from nor written to the settings.
+    platform::IniFile zeltor(DataRoot() / "ini" / "Zeltor.ini");
+    EXPECT_EQ(zeltor.ReadString("SYOTOKUZEI", "EXPORTFILE", "absent"), "absent");
+}
+
+TEST_F(StartUp, CancelAsksAndHandsBackCancelled) {
+    CallerListener caller(77);
+    {
+        TForm1 form({"77,1025,1,/tmp/x.xml"});
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        messages_.Answer(platform::MsgResult::No);
+        form.btnCancel->click();
+        EXPECT_EQ(form.ResultCode(), app::kFailed);  // answered No: still running
+        messages_.Answer(platform::MsgResult::Yes);
+        form.btnCancel->click();
+        EXPECT_EQ(form.ResultCode(), app::kCancelled);
+    }
+    ASSERT_EQ(messages_.entries.size(), 2u);
+    EXPECT_EQ(messages_.entries[0].text,
+              "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r");
+    EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 1 1"}));
+}
+
+TEST_F(StartUp, RefusedStartsEndWithTheirMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string version;
+        std::string message;
+    };
+    const std::string tooOld =
+        "このアプリケーションはインストールされている「Tavelo財務」のバージョンに対応していません。\r"
+        "バージョン:9.0.0以降をインストールしてください。\r\rアプリケーションを強制終了します。";
+    const Case cases[] = {
+        {{"1,2,3,a.xml", "second"}, "9.0.0", "不正な引数が渡されました。\r\rアプリケーションを強制終了します。"},
+        {{"1,x,3,a.xml"}, "9.0.0", "不正な引数が渡されました。\r\rアプリケーションを強制終了します。"},
+        {{}, "8.9.9", tooOld},
+        {{}, "", tooOld},
+    };
+    for (const auto& c : cases) {
+        WriteRegistry(c.version);
+        messages_.entries.clear();
+        TForm1 form(c.args);
+        EXPECT_FALSE(form.Created()) << c.version;
+        ASSERT_EQ(messages_.entries.size(), 1u) << c.version;
+        EXPECT_EQ(messages_.entries[0].text, c.message);
+        EXPECT_EQ(messages_.entries[0].type, platform::MsgType::Error);
+    }
+}
+
+TEST_F(StartUp, SecondStartIsRefusedAndLogged) {
+    platform::NamedLock first;
+    ASSERT_TRUE(first.Acquire("ZELTOR_RENDO"));
+    EXPECT_EQ(app::RunEntry({}), 1);
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_EQ(messages_.entries[0].text, "アプリケーションは既に起動しています。");
+    EXPECT_TRUE(first.Held());
+    std::string log = platform::ReadFileBytes(DataRoot() / "log" / "messages.log");
+    EXPECT_NE(log.find("アプリケーションは既に起動しています。"), std::string::npos);
+    platform::SetMessageLogFolder({});
+
+    // The accounting application and its tools are only probed.
+    first.Release();
+    platform::NamedLock accounting;
+    ASSERT_TRUE(accounting.Acquire("MORVASI000"));
+    messages_.entries.clear();
+    EXPECT_EQ(app::RunEntry({}), 1);
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_EQ(messages_.entries[0].text, "Tavelo財務が起動しています。同時に起動することは出来ません。");
+    platform::SetMessageLogFolder({});
+}
+
+TEST_F(StartUp, ProgramWithoutAppInfoEndsWithItsMessage) {
+    // The real program, copied to a folder without "AppInfo.ini".
+    std::filesystem::create_directories(dir_ / "bin");
+    std::filesystem::copy_file(std::string(ZR_BIN_DIR) + "/zeltor-rendo", dir_ / "bin" / "zeltor-rendo");
+    std::filesystem::permissions(dir_ / "bin" / "zeltor-rendo", std::filesystem::perms::owner_all);
+    std::string cmd = "ZR_MESSAGES=terminal " + (dir_ / "bin" / "zeltor-rendo").string() + " 2>" +
+                      (dir_ / "stderr.txt").string();
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::string err = platform::ReadFileBytes(dir_ / "stderr.txt");
+    EXPECT_NE(err.find("アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\nアプリケーションを強制終了します。"),
+              std::string::npos)
+        << err;
+}
+
+TEST(CommandLine, HandOffParts) {
+    using app::CommandLineKind;
+    struct Case {
+        std::vector<std::string> args;
+        CommandLineKind kind;
+        long long window, message, param;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, CommandLineKind::None, 0, 0, 0, ""},
+        {{"1234,1025,3,/tmp/out.xml"}, CommandLineKind::Caller, 1234, 1025, 3, "/tmp/out.xml"},
+        {{"1,2,3,/tmp/a,b.xml"}, CommandLineKind::Caller, 1, 2, 3, "/tmp/a"},  // a comma cuts the text
+        {{"1,2,3,"}, CommandLineKind::Caller, 1, 2, 3, ""},
+        {{"1,2,3"}, CommandLineKind::Invalid, 0, 0, 0, ""},
+        {{"1,two,3,x"}, CommandLineKind::Invalid, 0, 0, 0, ""},
+        {{"a", "b"}, CommandLineKind::Invalid, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        app::CommandLine cl = app::ParseCommandLine(c.args);
+        EXPECT_EQ(cl.Kind, c.kind) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(cl.HandOff.Window, c.window);
+        EXPECT_EQ(cl.HandOff.Message, c.message);
+        EXPECT_EQ(cl.HandOff.Param, c.param);
+        EXPECT_EQ(cl.HandOff.Text, c.text);
+    }
+}
