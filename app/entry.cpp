@@ -1,6 +1,12 @@
 #include "app/entry.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
 #include <memory>
 #include <system_error>
 
@@ -30,6 +36,63 @@ void PrepareMessageLog() {
     if (!ec) platform::SetMessageLogFolder(log);
 }
 
+// A termination request (session end, kill) closes the window like the
+// title-bar close button, so the settings are written and a caller learns the
+// run was interrupted. The signal handler only writes to a socket; the event
+// loop does the rest.
+int g_signalFds[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    char b = 1;
+    [[maybe_unused]] ssize_t n = write(g_signalFds[0], &b, 1);
+}
+
+class TerminationGuard {
+public:
+    // Installed before the window exists, so that a request arriving while
+    // it is created is answered as soon as the event loop runs.
+    TerminationGuard() {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
+        notifier_ = std::make_unique<QSocketNotifier>(g_signalFds[1], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char b;
+            [[maybe_unused]] ssize_t n = read(g_signalFds[1], &b, 1);
+            requested_ = true;
+            CloseIfShown();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnTerminationSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+    }
+    ~TerminationGuard() {
+        if (!notifier_) return;
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        notifier_.reset();
+        close(g_signalFds[0]);
+        close(g_signalFds[1]);
+        g_signalFds[0] = g_signalFds[1] = -1;
+    }
+
+    void SetWindow(QWidget* window) { window_ = window; }
+    // A request that came before the window was shown is carried out now.
+    void CloseIfShown() {
+        // Queued, so that the close (and the quit after the last window)
+        // happens inside the event loop even when asked before it ran.
+        if (requested_ && window_ && window_->isVisible()) QTimer::singleShot(0, window_, &QWidget::close);
+    }
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QWidget* window_ = nullptr;
+    bool requested_ = false;
+};
+
 }  // namespace
 
 int RunEntry(const std::vector<std::string>& args) {
@@ -50,16 +113,20 @@ int RunEntry(const std::vector<std::string>& args) {
 
     QApplication::setApplicationDisplayName(QStringLiteral("連動ﾃﾞｰﾀの作成"));
     int status = 2;
+    TerminationGuard guard;
     {
         auto form = std::make_unique<TForm1>(args);
+        guard.SetWindow(form.get());
         if (form->Created() && form->Initialize()) {
             QApplication::processEvents();
             form->show();
+            guard.CloseIfShown();
             QApplication::exec();
             status = 0;
         } else {
             QApplication::processEvents();
         }
+        guard.SetWindow(nullptr);
     }  // the window's destruction writes the settings and notifies the caller
     own.Release();
     return status;

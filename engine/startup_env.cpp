@@ -1,8 +1,8 @@
 #include "engine/startup_env.h"
 
-#include <cctype>
 #include <system_error>
 
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/ini.h"
@@ -12,30 +12,6 @@ namespace zr::engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// ASCII-only case change of Shift_JIS text: double-byte characters stay whole.
-std::string LowerSjis(std::string s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < s.size()) { ++i; continue; }
-        if (c >= 'A' && c <= 'Z') s[i] = char(c - 'A' + 'a');
-    }
-    return s;
-}
-
-std::string UpperSjis(std::string s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < s.size()) { ++i; continue; }
-        if (c >= 'a' && c <= 'z') s[i] = char(c - 'a' + 'A');
-    }
-    return s;
-}
 
 std::string Trimmed(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
@@ -102,12 +78,12 @@ void ReadConnectSection(int mode) {
     platform::IniFile ini(e.SettingsFile);
     const char* section = ConnectSectionName(mode);
     e.HostName = ini.ReadString(section, "HOSTNAME");
-    e.GoGlobal = Upper(ini.ReadString(section, "GOGLOBAL", "NO")) == "YES";
-    e.Group = Upper(ini.ReadString(section, "GROUP")) == "YES";
+    e.GoGlobal = platform::SjisAsciiUpper(ini.ReadString(section, "GOGLOBAL", "NO")) == "YES";
+    e.Group = platform::SjisAsciiUpper(ini.ReadString(section, "GROUP")) == "YES";
     // Folder names keep their letter case: this file system tells them apart.
     e.SysDir = platform::SjisPathToSlashes(ini.ReadString(section, "SYSDIR"));
-    e.DbUser = UpperSjis(ini.ReadString(section, "USER", "TAVELO"));
-    e.DbPassword = LowerSjis(ini.ReadString(section, "PASSWORD", e.AppInfo.DefaultDbPassword));
+    e.DbUser = platform::SjisAsciiUpper(ini.ReadString(section, "USER", "TAVELO"));
+    e.DbPassword = platform::SjisAsciiLower(ini.ReadString(section, "PASSWORD", e.AppInfo.DefaultDbPassword));
 }
 
 void BuildStartupEnv() {

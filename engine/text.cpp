@@ -1,5 +1,7 @@
 #include "engine/text.h"
 
+#include "platform/codec.h"
+
 namespace zr::engine {
 namespace {
 
@@ -25,7 +27,7 @@ bool EndsWithZenBlank(const std::string& s) {
 
 }  // namespace
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(unsigned char b) { return platform::IsSjisLeadByte(b); }
 
 bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 

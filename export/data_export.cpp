@@ -22,26 +22,6 @@ namespace fs = std::filesystem;
 // registry subkeys carry it as two digits ("...09").
 constexpr int kProductGeneration = 9;
 
-bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// Lower-cases ASCII letters only, stepping over double-byte characters so a
-// trail byte that happens to be a capital letter is left alone.
-std::string SjisLower(std::string_view s) {
-    std::string out(s);
-    for (size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsSjisLead(c)) ++i;
-        else if (c >= 'A' && c <= 'Z') out[i] = char(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 // The value of the installed accounting product: below the product family's
 // key, the last subkey whose name contains the product key prefix and the
 // generation wins (a later installation is listed after an earlier one).
@@ -52,10 +32,10 @@ std::string InstalledProductValue(std::string_view valueName) {
     if (key.empty() || !platform::RegistryKeyExists(key)) return {};
     char generation[16];
     std::snprintf(generation, sizeof generation, "%.2d", kProductGeneration);
-    std::string search = SjisLower(info.ZaimuRegKey) + generation;
+    std::string search = platform::SjisAsciiLower(info.ZaimuRegKey) + generation;
     std::vector<std::string> subkeys = platform::RegistrySubkeys(key);
     for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it)
-        if (SjisLower(*it).find(search) != std::string::npos)
+        if (platform::SjisAsciiLower(*it).find(search) != std::string::npos)
             return platform::RegistryReadString(key + "\\" + *it, valueName);
     return {};
 }
@@ -93,7 +73,7 @@ const char* HasuuSyoukyakuText(int hasuuKind) {
 }  // namespace
 
 TComDataExport::TComDataExport(int launchFunction, fs::path exportFile) {
-    ExeName = UpperAscii(platform::ProgramFileName());
+    ExeName = platform::SjisAsciiUpper(platform::ProgramFileName());
     ProgramDir = platform::ProgramFolder();
     ProgramDrive = ProgramDir.root_path();
     DataRoot = DataRootFolder();

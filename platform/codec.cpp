@@ -47,6 +47,24 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
 
 }  // namespace
 
+namespace {
+
+template <char From, char To>
+std::string ChangeAsciiCase(std::string_view sjis) {
+    std::string out(sjis);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (IsSjisLeadByte(c)) ++i;
+        else if (c >= From && c <= From + 25) out[i] = char(c - From + To);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string SjisAsciiLower(std::string_view sjis) { return ChangeAsciiCase<'A', 'a'>(sjis); }
+std::string SjisAsciiUpper(std::string_view sjis) { return ChangeAsciiCase<'a', 'A'>(sjis); }
+
 std::string SjisToUtf8(std::string_view sjis, int* invalid) {
     return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", invalid);
 }

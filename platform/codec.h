@@ -15,6 +15,15 @@ namespace zr::platform {
 std::string SjisToUtf8(std::string_view sjis, int* invalid = nullptr);
 std::string Utf8ToSjis(std::string_view utf8, int* invalid = nullptr);
 
+// Whether the byte starts a double-byte Shift_JIS character (0x81-0x9F,
+// 0xE0-0xFC); the byte after it belongs to the same character.
+constexpr bool IsSjisLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Changes the case of ASCII letters only; double-byte characters stay whole
+// even when their second byte looks like a letter.
+std::string SjisAsciiLower(std::string_view sjis);
+std::string SjisAsciiUpper(std::string_view sjis);
+
 // Shorthand for literals of the source (UTF-8) that land in Shift_JIS data.
 inline std::string Sjis(std::string_view utf8) { return Utf8ToSjis(utf8); }
 

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/codec.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +72,7 @@ std::string SjisPathToSlashes(std::string_view path) {
     std::string out(path);
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < out.size()) {
+        if (IsSjisLeadByte(c) && i + 1 < out.size()) {
             ++i;
             continue;
         }

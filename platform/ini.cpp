@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/codec.h"
 #include "platform/files.h"
 
 namespace zr::platform {
@@ -13,8 +14,6 @@ namespace zr::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -43,7 +42,7 @@ struct Section {
 std::optional<size_t> SectionEnd(std::string_view s) {
     for (size_t i = 1; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (IsLead(c) && i + 1 < s.size()) { ++i; continue; }
+        if (IsSjisLeadByte(c) && i + 1 < s.size()) { ++i; continue; }
         if (c == ']') return i;
     }
     return std::nullopt;
@@ -150,7 +149,7 @@ bool IniNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(a[i]);
-        if (IsLead(c) && i + 1 < a.size()) {
+        if (IsSjisLeadByte(c) && i + 1 < a.size()) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
             ++i;
             continue;

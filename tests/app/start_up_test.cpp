@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,16 @@ public:
         EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     }
     ~CallerListener() { close(fd_); }
+    // Waits up to the given time for the next datagram.
+    std::string Next(int timeoutMs) {
+        char buf[256];
+        for (int waited = 0; waited < timeoutMs; waited += 10) {
+            ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) return std::string(buf, size_t(n));
+            usleep(10000);
+        }
+        return {};
+    }
     std::vector<std::string> Received() {
         std::vector<std::string> got;
         char buf[256];
@@ -212,6 +224,36 @@ TEST_F(StartUp, ProgramWithoutAppInfoEndsWithItsMessage) {
     EXPECT_NE(err.find("アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\nアプリケーションを強制終了します。"),
               std::string::npos)
         << err;
+}
+
+TEST_F(StartUp, ProgramInterruptedHandsBackToItsCaller) {
+    // The real program started by a caller, then asked to end by the session.
+    CallerListener caller(4321);
+    std::string program = std::string(ZR_BIN_DIR) + "/zeltor-rendo";
+    std::string arg = "4321,1025,3," + (dir_ / "out.xml").string();
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    test::ScopedEnv env("ZR_MESSAGES", "terminal");
+    env.Set("QT_QPA_PLATFORM", "offscreen");
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    EXPECT_EQ(caller.Next(20000), "DISABLE");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(caller.Next(20000), "ENABLE");
+    EXPECT_EQ(caller.Next(5000), "POST 1025 3 1");
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 20000 && ended == 0; waited += 10) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) usleep(10000);
+    }
+    if (ended != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end after the termination request";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xml"));
 }
 
 TEST(CommandLine, HandOffParts) {

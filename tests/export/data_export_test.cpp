@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,8 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
 
 namespace zr::exporter {
 namespace {
@@ -27,16 +27,6 @@ class TestExport : public TComDataExport {
 public:
     using TComDataExport::TComDataExport;
     void SetDataNode(TXmlSaveDoc& doc) override { doc.AddNode(nullptr, "DATA"); }
-};
-
-class RecordingSink : public platform::MessageSink {
-public:
-    platform::MsgResult Show(platform::MsgType type, const std::string& text, platform::MsgButtons,
-                             const std::string&) override {
-        shown.push_back({type, text});
-        return platform::MsgResult::Ok;
-    }
-    std::vector<std::pair<platform::MsgType, std::string>> shown;
 };
 
 // "NAME=text" for a text element, "NAME(child,child)" for a container.
@@ -67,12 +57,9 @@ xmlNodePtr Child(xmlNodePtr parent, std::string_view name) {
 class DataExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zr-export-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
         savedEnv_ = engine::Env();
-        SaveVar("ZR_REGISTRY", dir_ / "registry.ini");
-        SaveVar("ZR_COMMON_APPDATA", dir_ / "common");
+        env_.Set("ZR_REGISTRY", (tmp_ / "registry.ini").string());
+        env_.Set("ZR_COMMON_APPDATA", (tmp_ / "common").string());
 
         engine::TStartupEnv fresh;
         fresh.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
@@ -82,7 +69,7 @@ protected:
 
         // Two subkeys carry the product prefix and generation (in other
         // letter cases); the later one in the list is the installed product.
-        platform::IniFile reg(dir_ / "registry.ini");
+        platform::IniFile reg(tmp_ / "registry.ini");
         reg.WriteString("SOFTWARE\\Tavelo\\TaveloZaimu08", "Product", "Old");
         reg.WriteString("SOFTWARE\\Tavelo\\TaveloZaimu08", "Version", "8.5.0");
         reg.WriteString("SOFTWARE\\Tavelo\\TAVELOZAIMU09", "Product", "First");
@@ -92,31 +79,18 @@ protected:
         reg.WriteString("SOFTWARE\\Tavelo\\Tools", "Product", "Tools");
     }
 
-    void TearDown() override {
-        engine::Env() = savedEnv_;
-        for (auto& [name, value] : savedVars_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-        fs::remove_all(dir_);
-    }
-
-    void SaveVar(const std::string& name, const fs::path& value) {
-        const char* old = std::getenv(name.c_str());
-        savedVars_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
+    void TearDown() override { engine::Env() = savedEnv_; }
 
     // A settings file kept by an earlier run.
     platform::IniFile StoredSettings() const {
         fs::create_directories(IniPath().parent_path());
         return platform::IniFile(IniPath());
     }
-    fs::path IniPath() const { return dir_ / "common" / "TaveloZaimu" / "ini" / "Zeltor.ini"; }
+    fs::path IniPath() const { return tmp_ / "common" / "TaveloZaimu" / "ini" / "Zeltor.ini"; }
 
-    fs::path dir_;
+    test::TempDir tmp_;
+    test::ScopedEnv env_;  // declared after tmp_ so the variables are restored before the folder goes
     engine::TStartupEnv savedEnv_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedVars_;
 };
 
 TEST_F(DataExportTest, CreateFillsTheBuildValues) {
@@ -136,7 +110,7 @@ TEST_F(DataExportTest, CreateFillsTheBuildValues) {
     EXPECT_EQ(d.SelectDataType, 2);
     EXPECT_EQ(d.ClosingDay, 99);
     EXPECT_TRUE(d.PeriodStart.IsNull());
-    EXPECT_EQ(d.DataRoot, dir_ / "common" / "TaveloZaimu");
+    EXPECT_EQ(d.DataRoot, tmp_ / "common" / "TaveloZaimu");
     EXPECT_TRUE(fs::is_directory(d.IniDir));
     EXPECT_EQ(d.IniFilePath(), IniPath());
     EXPECT_FALSE(d.ExeName.empty());
@@ -144,9 +118,9 @@ TEST_F(DataExportTest, CreateFillsTheBuildValues) {
 }
 
 TEST_F(DataExportTest, StartUpDataRootWinsWhenBuilt) {
-    engine::Env().DataRoot = dir_ / "elsewhere";
+    engine::Env().DataRoot = tmp_ / "elsewhere";
     TestExport d(0, "");
-    EXPECT_EQ(d.IniDir, dir_ / "elsewhere" / "ini");
+    EXPECT_EQ(d.IniDir, tmp_ / "elsewhere" / "ini");
     EXPECT_TRUE(fs::is_directory(d.IniDir));
 }
 
@@ -249,7 +223,7 @@ TEST_F(DataExportTest, BasicSectionRefusesAnUnknownVariant) {
 }
 
 TEST_F(DataExportTest, WritesAHeaderOnlyFileInShiftJis) {
-    const fs::path file = dir_ / "中間.xml";
+    const fs::path file = tmp_ / "中間.xml";
     {
         TestExport d(0, "");
         d.KomonsakiName = Sjis("髙橋&①商店");
@@ -339,20 +313,18 @@ TEST_F(DataExportTest, EachModeHasItsOwnSection) {
 
 TEST_F(DataExportTest, FailureToWriteSettingsIsReportedNotThrown) {
     // The settings folder cannot exist: a plain file has its name.
-    engine::Env().DataRoot = dir_ / "root";
-    fs::create_directories(dir_ / "root");
-    platform::WriteFileAtomic(dir_ / "root" / "ini", "not a folder");
+    engine::Env().DataRoot = tmp_ / "root";
+    fs::create_directories(tmp_ / "root");
+    platform::WriteFileAtomic(tmp_ / "root" / "ini", "not a folder");
 
-    RecordingSink sink;
-    platform::MessageSink* previous = platform::SetMessageSink(&sink);
+    test::MessageRecorder recorder;
     {
         TestExport d(0, "");
         d.KomonsakiName = "ACME";
     }
-    platform::SetMessageSink(previous);
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].first, platform::MsgType::Warning);
-    EXPECT_NE(sink.shown[0].second.find("Zeltor.ini"), std::string::npos);
+    ASSERT_EQ(recorder.entries.size(), 1u);
+    EXPECT_EQ(recorder.entries[0].type, platform::MsgType::Warning);
+    EXPECT_NE(recorder.entries[0].text.find("Zeltor.ini"), std::string::npos);
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 namespace zr::exporter {
 namespace {
@@ -23,20 +23,13 @@ constexpr char kDecl[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";
 
 class XmlSaveDocTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zr-xml-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Saved(TXmlSaveDoc& doc) {
-        fs::path file = dir_ / "out.xml";
+        fs::path file = tmp_ / "out.xml";
         doc.SaveToFile(file);
         return platform::ReadFileBytes(file);
     }
 
-    fs::path dir_;
+    test::TempDir tmp_;
 };
 
 std::string Content(xmlNodePtr node) {
@@ -80,7 +73,7 @@ TEST_F(XmlSaveDocTest, WritesCodePage932BytesAndEscapesTwice) {
 
     // A standard parser honouring the declaration gets the characters back and
     // the values once escaped, which is what the importing application reads.
-    xmlDocPtr parsed = xmlReadFile((dir_ / "out.xml").c_str(), nullptr, XML_PARSE_NONET);
+    xmlDocPtr parsed = xmlReadFile((tmp_ / "out.xml").c_str(), nullptr, XML_PARSE_NONET);
     ASSERT_NE(parsed, nullptr);
     xmlNodePtr name = xmlDocGetRootElement(parsed)->children;
     ASSERT_NE(name, nullptr);
@@ -130,7 +123,7 @@ TEST_F(XmlSaveDocTest, RefusesWhatTheLibraryRefuses) {
 }
 
 TEST_F(XmlSaveDocTest, SaveReplacesAFileOnlyWithACompleteDocument) {
-    fs::path file = dir_ / "out.xml";
+    fs::path file = tmp_ / "out.xml";
     platform::WriteFileAtomic(file, "previous export");
 
     TXmlSaveDoc unknown("1.0", "", "NO-SUCH-ENCODING");
@@ -140,7 +133,7 @@ TEST_F(XmlSaveDocTest, SaveReplacesAFileOnlyWithACompleteDocument) {
 
     TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     doc.CreateRoot("REPORT", "");
-    EXPECT_THROW(doc.SaveToFile(dir_ / "missing" / "out.xml"), EXmlSaveError);
+    EXPECT_THROW(doc.SaveToFile(tmp_ / "missing" / "out.xml"), EXmlSaveError);
     doc.SaveToFile(file);
     EXPECT_EQ(platform::ReadFileBytes(file), std::string(kDecl) + "<REPORT/>\n");
 }
