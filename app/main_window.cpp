@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <exception>
 
@@ -259,6 +260,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FirstDisplay() {
+    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     repaint();
     engine::Env().AppDisplayName = "Zeltor連動コンポーネント";
 }
