@@ -13,8 +13,10 @@
 #include <QTableWidget>
 #include <exception>
 
+#include "app/process_launcher.h"
 #include "controls/wizard.h"
 #include "engine/app_info.h"
+#include "engine/process_hooks.h"
 #include "engine/startup_env.h"
 #include "export/syotokuzei_data_export.h"
 #include "export/version.h"
@@ -83,6 +85,7 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(
 TForm1::~TForm1() {
     // Freeing the descriptor writes the linkage settings back.
     descriptor_.reset();
+    engine::Hooks() = engine::ProcessHooks();
     HandBack();
 }
 
@@ -153,6 +156,9 @@ void TForm1::BuildForm() {
 }
 
 bool TForm1::FormCreate(const std::vector<std::string>& args) {
+    engine::ProcessHooks& hooks = engine::Hooks();
+    hooks.HostQuery = [](int) { return 0; };
+    hooks.Launcher = LaunchProcess;
     systemDrive_ = platform::SystemDriveRoot();
     resultCode_ = kFailed;
     wizard_->SetFirstPage();
