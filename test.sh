@@ -1,7 +1,25 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test.
+# Sets everything up, builds and runs every test. A throwaway Firebird server
+# on 127.0.0.1 serves the client/server database tests while they run and is
+# stopped afterwards, also when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh
+
+fbdir=build/firebird-server
+ci=false
+case "${CI:-}" in ""|false|0) ;; *) ci=true ;; esac
+trap 'scripts/firebird-server.sh stop "$fbdir"' EXIT
+trap 'exit 130' INT TERM
+if scripts/firebird-server.sh start "$fbdir"; then
+  # shellcheck source=/dev/null
+  . "$fbdir/env"
+elif [ "$ci" = true ]; then
+  echo "The Firebird test server did not start" >&2
+  exit 1
+else
+  echo "Warning: no Firebird test server; the client/server database tests are skipped" >&2
+fi
+
 ctest --test-dir build --output-on-failure -j2 "$@"

@@ -16,6 +16,7 @@
 #include "app/process_launcher.h"
 #include "controls/wizard.h"
 #include "engine/app_info.h"
+#include "engine/data_module.h"
 #include "engine/process_hooks.h"
 #include "engine/startup_env.h"
 #include "export/syotokuzei_data_export.h"
@@ -86,6 +87,7 @@ TForm1::~TForm1() {
     // Freeing the descriptor writes the linkage settings back.
     descriptor_.reset();
     engine::Hooks() = engine::ProcessHooks();
+    engine::DestroyDataModule();
     HandBack();
 }
 
@@ -245,6 +247,10 @@ bool TForm1::Initialize() {
     try {
         engine::BuildStartupEnv();
         platform::SetMessageLogFolder(engine::Env().LogDir);
+        engine::CreateDataModule();
+        engine::Hooks().DataVerifier = [](const std::string& host, const std::string& folder, bool silent) {
+            return engine::DM().VerifyDataSet(host, folder, silent);
+        };
         const QString title = FromSjis(descriptor_->Title);
         QApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
@@ -283,7 +289,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool TForm1::FormCloseQuery() { return true; }
+bool TForm1::FormCloseQuery() {
+    if (!engine::HasDataModule()) return true;
+    engine::TDM& dm = engine::DM();
+    if (dataConnected_) {
+        if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, {}, false);
+        dm.AccDatDisConnected({}, true, false);
+        dataConnected_ = false;
+    }
+    if (loggedOn_) {
+        if (dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
+        dm.AccDefDisconnect();
+        loggedOn_ = false;
+    }
+    return true;
+}
 
 void TForm1::btnCancelClick() {
     if (ShowMessage(MsgType::Information,

@@ -82,6 +82,8 @@ private:
     bool shownOnce_ = false;
     bool handedBack_ = false;
     bool closingByProgram_ = false;
+    bool dataConnected_ = false;   // a data set is connected
+    bool loggedOn_ = false;        // an operator is logged on
     int resultCode_ = kFailed;
     CommandLine commandLine_;
     std::unique_ptr<exporter::TComDataExport> descriptor_;

@@ -1,0 +1,68 @@
+# Writes the C++ rate table from the statutory rate file.
+#   cmake -DCSV=<depreciation-rates.csv> -DOUT=<rate_table_data.cpp> -P gen_rate_table.cmake
+# The file must hold the header below and one row per life from 2 to 100, in
+# order; anything else stops the build rather than yield a silently wrong table.
+# Lives 0 and 1 are not in the ordinance and get rates of zero.
+
+if(NOT CSV OR NOT OUT)
+  message(FATAL_ERROR "gen_rate_table.cmake: CSV and OUT must be given")
+endif()
+
+set(expected_header
+    "life,straight_line,db250_rate,db250_revised,db250_guarantee,db200_rate,db200_revised,db200_guarantee,old_straight_line,old_declining")
+
+file(STRINGS "${CSV}" lines)
+list(LENGTH lines line_count)
+if(line_count EQUAL 0)
+  message(FATAL_ERROR "${CSV}: empty")
+endif()
+list(POP_FRONT lines header)
+string(STRIP "${header}" header)
+if(NOT header STREQUAL expected_header)
+  message(FATAL_ERROR "${CSV}: unexpected header '${header}'")
+endif()
+
+set(rows "    {0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},\n    {1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},\n")
+set(next_life 2)
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  string(REPLACE "," ";" fields "${line}")
+  list(LENGTH fields field_count)
+  if(NOT field_count EQUAL 10)
+    message(FATAL_ERROR "${CSV}: row '${line}' has ${field_count} fields, not 10")
+  endif()
+  list(GET fields 0 life)
+  if(NOT life STREQUAL "${next_life}")
+    message(FATAL_ERROR "${CSV}: expected the row of life ${next_life}, found '${line}'")
+  endif()
+  list(SUBLIST fields 1 -1 rates)
+  set(cells "")
+  foreach(rate IN LISTS rates)
+    if(NOT rate MATCHES "^[0-9]+(\\.[0-9]+)?$")
+      message(FATAL_ERROR "${CSV}: '${rate}' in the row of life ${life} is not a rate")
+    endif()
+    if(NOT rate MATCHES "\\.")
+      string(APPEND rate ".0")
+    endif()
+    list(APPEND cells "${rate}")
+  endforeach()
+  list(JOIN cells ", " cells)
+  string(APPEND rows "    {${life}, ${cells}},\n")
+  math(EXPR next_life "${next_life} + 1")
+endforeach()
+if(NOT next_life EQUAL 101)
+  message(FATAL_ERROR "${CSV}: rows end before life 100 (next expected ${next_life})")
+endif()
+
+set(text "// Generated from depreciation/data/depreciation-rates.csv by gen_rate_table.cmake; do not edit.\n")
+string(APPEND text "#include \"depreciation/rate_table.h\"\n\n")
+string(APPEND text "namespace zr::depreciation::detail {\n\n")
+string(APPEND text "// life, straight_line, db250_rate, db250_revised, db250_guarantee, db200_rate,\n")
+string(APPEND text "// db200_revised, db200_guarantee, old_straight_line, old_declining\n")
+string(APPEND text "const StatutoryRateRow kStatutoryRates[kRateRowCount] = {\n${rows}};\n\n")
+string(APPEND text "}  // namespace zr::depreciation::detail\n")
+
+file(WRITE "${OUT}" "${text}")

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "db/firebird.h"
+#include "depreciation/genka_syokyaku.h"
+
+namespace zr::depreciation {
+
+// The two rounding modes the data module's record lacks, from the data set's
+// basic settings (ACCDEF1): SDAI_HASUU2 and SDAI_HASUU3, each 0 when the
+// column does not exist. Starts the transaction when none is active and then
+// commits it. Throws db::FbError.
+void ReadRoundingFacts(db::Transaction& transaction, TSyokyakuFacts& facts);
+
+// The facts of the data set the data module has connected: its record, and
+// the two rounding modes read through its data-set transaction.
+TSyokyakuFacts DataSetFacts();
+
+// The depreciation calculator of the statement's depreciation schedule: reads
+// one asset of the register (KS_SISAN) and computes its line (CalcSyokyaku).
+// Created once per schedule and reused for every asset.
+class TGenkaSyokyakuSisanCalc {
+public:
+    // On the data module's data-set transaction, with DataSetFacts(); reads
+    // the data set's two transitional settings of the depreciation group
+    // ("250%定率法で償却する経過措置", "200%定率法で償却する経過措置"), which
+    // creates them with 0 when missing. Throws db::FbError.
+    TGenkaSyokyakuSisanCalc();
+    // On the given transaction, with the facts as the caller filled them.
+    TGenkaSyokyakuSisanCalc(db::Transaction& transaction, const TSyokyakuFacts& facts);
+    ~TGenkaSyokyakuSisanCalc();
+    TGenkaSyokyakuSisanCalc(const TGenkaSyokyakuSisanCalc&) = delete;
+    TGenkaSyokyakuSisanCalc& operator=(const TGenkaSyokyakuSisanCalc&) = delete;
+
+    // Reads the assets through this transaction from now on.
+    void SetTransaction(db::Transaction& transaction);
+
+    // Reads the asset with record number rec and computes it into result. An
+    // unknown record leaves result as a fresh TSyokyakuResult. Starts the
+    // transaction when none is active and commits it on the way out, also when
+    // a database error (db::FbError) passes to the caller. Returns 1.
+    int CalcAsset(std::int64_t rec, TSyokyakuResult& result);
+
+    const TSyokyakuFacts& Facts() const { return facts_; }
+
+private:
+    TSyokyakuFacts facts_;
+    db::Transaction* transaction_ = nullptr;
+    std::unique_ptr<db::Statement> query_;
+};
+
+}  // namespace zr::depreciation
