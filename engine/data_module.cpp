@@ -412,6 +412,8 @@ void TDM::DataListNumbers(const std::string& folder, int& rec, int& childRow) {
     const TStartupEnv& env = Env();
     if (env.ConnectMode == kStandAlone) {
         // The folder names its own numbers: .../DATA/<record>/<child row>.
+        // The data system folder itself may be called "data" as well, so the
+        // "DATA" that counts is the one followed by a record number.
         std::string path = RemoveBlanks(folder);
         std::vector<std::string> parts;
         size_t start = 0;
@@ -424,7 +426,10 @@ void TDM::DataListNumbers(const std::string& folder, int& rec, int& childRow) {
         for (size_t i = 0; i < parts.size(); ++i) {
             std::string part = Upper(parts[i]);
             if (part != "DATA" && part != "CB_DATA") continue;
-            if (i + 1 < parts.size()) ParseInt(parts[i + 1], rec);
+            if (i + 1 >= parts.size() || !ParseInt(parts[i + 1], rec)) {
+                rec = 0;
+                continue;
+            }
             if (i + 2 < parts.size() && !ParseInt(parts[i + 2], childRow)) childRow = 0;
             return;
         }

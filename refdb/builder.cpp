@@ -39,7 +39,9 @@ std::string S(std::string_view utf8) { return platform::Utf8ToSjis(utf8); }
 db::ConnectParams Params(const fs::path& file) {
     db::ConnectParams p;
     p.Database = file.string();
-    p.User = "SYSDBA";
+    // The accounting system's database user owns its databases, so it has every
+    // right on them through a server as well.
+    p.User = "TAVELO";
     return p;
 }
 
