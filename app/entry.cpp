@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "engine/app_info.h"
+#include "engine/db_errors.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/named_lock.h"
@@ -117,6 +118,10 @@ int RunEntry(const std::vector<std::string>& args) {
     {
         auto form = std::make_unique<TForm1>(args);
         guard.SetWindow(form.get());
+        // A lost server connection ends the run through the orderly close,
+        // once the current event has finished.
+        TForm1* window = form.get();
+        engine::SetTerminateHandler([window] { QTimer::singleShot(0, window, [window] { window->CloseByProgram(); }); });
         if (form->Created() && form->Initialize()) {
             QApplication::processEvents();
             form->show();
@@ -127,6 +132,7 @@ int RunEntry(const std::vector<std::string>& args) {
             QApplication::processEvents();
         }
         guard.SetWindow(nullptr);
+        engine::SetTerminateHandler({});
     }  // the window's destruction writes the settings and notifies the caller
     own.Release();
     return status;

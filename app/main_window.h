@@ -39,6 +39,8 @@ public:
     // application must terminate.
     bool Initialize();
 
+    // Closes the window with the result code as it stands.
+    void CloseByProgram();
     int ResultCode() const { return resultCode_; }
     void SetResultCode(int code) { resultCode_ = code; }
     const CommandLine& Args() const { return commandLine_; }
@@ -75,8 +77,6 @@ private:
     void FirstDisplay();
     void btnCancelClick();
     void HandBack();
-    // Closes the window with the result code as it stands.
-    void CloseByProgram();
 
     bool created_ = false;
     bool shownOnce_ = false;

@@ -1010,7 +1010,27 @@ std::vector<std::string> ValidateDatabase(const std::string& host, const std::st
         start.Str(isc_spb_dbname, path);
         start.Int(isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum);
         svc->start(&st, start.Length(), start.Buffer());
-        st.Check();
+        if (st.Failed()) {
+            // The service can report its first errors while it is still
+            // running: wait for its end, so that the database is free again
+            // when this returns, and gather what it reports meanwhile.
+            FbError failure = ErrorOf((&st)->getErrors());
+            const unsigned char running[] = {isc_info_svc_running};
+            for (int wait = 0; wait < 300; ++wait) {
+                unsigned char buf[64] = {};
+                Status qs;
+                svc->query(&qs, 0, nullptr, sizeof running, running, sizeof buf, buf);
+                if (qs.Failed()) {
+                    FbError more = ErrorOf((&qs)->getErrors());
+                    failure.Codes.insert(failure.Codes.end(), more.Codes.begin(), more.Codes.end());
+                    failure = FbError(failure.Codes, failure.SqlCode, std::string(failure.what()) + "\n" + more.what());
+                    continue;
+                }
+                if (buf[0] != isc_info_svc_running || (buf[1] | buf[2] | buf[3] | buf[4]) == 0) break;
+                usleep(100000);
+            }
+            throw failure;
+        }
 
         const unsigned char items[] = {isc_info_svc_line};
         std::vector<unsigned char> buf(16384);

@@ -184,13 +184,11 @@ bool TDM::fnGetSysDef() {
         }
         env.CurrentDataDir = sd.DataDir;
 
-        // System records: 20 holds the flag that lets every operator use every data set.
-        {
-            db::Statement ini(IBTransactionDEF, "SELECT RESERVE1 FROM SYSTEMINI WHERE REC=:REC");
-            ini.Set("REC", 20);
-            sd.PermissionFree = ini.Fetch() ? int(ini.AsInt("RESERVE1")) : 0;
-        }
         own.Commit();
+        // System record 20 holds the flag that lets every operator use every data set.
+        TSysIniRec rec20;
+        if (!GetSysIni(20, rec20)) return false;
+        sd.PermissionFree = rec20.Reserve[0];
         sd.ServerDataPlace = std::atoi(funcGetSysReg(env.LogonCode, Sjis("サーバのデータの場所"), Sjis("整数"), "0").c_str());
         sd.DataCheck = std::atoi(funcGetSysReg(env.GroupId * 10000 + 9999, Sjis("データ破損チェック区"), Sjis("整数"), "1").c_str());
         SysDef = sd;
@@ -660,6 +658,48 @@ bool TDM::fnPutSysDef() {
         return true;
     } catch (const db::FbError& e) {
         ReportDbError(e, "TDM.fnPutSysDef", "システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。", false);
+    }
+    return false;
+}
+
+bool TDM::GetSysIni(int rec, TSysIniRec& out) {
+    out = TSysIniRec();
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF,
+                        "SELECT RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR FROM SYSTEMINI WHERE REC=:REC");
+        q.Set("REC", rec);
+        if (q.Fetch()) {
+            for (int i = 0; i < 5; ++i) out.Reserve[i] = int(q.AsInt(i));
+            out.Sstr = q.AsString("SSTR");
+        }
+        q.Close();
+        own.Commit();
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.GetSysIni", "システム情報の取得に失敗しました。\rアプリケーションを終了します。", false);
+    }
+    return false;
+}
+
+bool TDM::SetSysIni(int rec, const TSysIniRec& in) {
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF,
+                        "UPDATE OR INSERT INTO SYSTEMINI(REC,RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR) "
+                        "VALUES(:REC,:RESERVE1,:RESERVE2,:RESERVE3,:RESERVE4,:RESERVE5,:SSTR) MATCHING (REC)");
+        q.Set("REC", rec)
+            .Set("RESERVE1", in.Reserve[0])
+            .Set("RESERVE2", in.Reserve[1])
+            .Set("RESERVE3", in.Reserve[2])
+            .Set("RESERVE4", in.Reserve[3])
+            .Set("RESERVE5", in.Reserve[4])
+            .Set("SSTR", in.Sstr);
+        q.Execute();
+        own.Commit();
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.SetSysIni", "システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。", false);
     }
     return false;
 }

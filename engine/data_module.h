@@ -41,6 +41,12 @@ struct TAccInfo {
     std::map<std::string, std::pair<std::string, std::string>> SystemCodes;
 };
 
+// One record of "SYSTEMINI": five reserve values and a text of "key=value" lines.
+struct TSysIniRec {
+    int Reserve[5] = {0, 0, 0, 0, 0};
+    std::string Sstr;  // Shift_JIS
+};
+
 // Settings of the logged-on operator ("SYSDEF" and the system-wide values).
 struct TSysDef {
     std::string DataDir;       // last data folder
@@ -108,6 +114,11 @@ public:
     // the data set in the folder (kind 1) on the server. The own connection to
     // it is closed for the check and reopened, unless keepOwn is set.
     bool AccDatInConnection(int kind, const std::string& server, const std::string& folder, bool keepOwn = false);
+
+    // A "SYSTEMINI" record by number; false after the report. A missing
+    // record reads as zeros and an empty text.
+    bool GetSysIni(int rec, TSysIniRec& out);
+    bool SetSysIni(int rec, const TSysIniRec& in);
 
     bool fnPutSysDef();
     std::string fnGetAccTotalName(const std::string& column, const std::string& kgroup);

@@ -123,6 +123,15 @@ TEST_P(DataModuleTest, LogOnSettingsErasAndLogOff) {
     EXPECT_EQ(DM().SysDef.DataCheck, 1);
     ASSERT_TRUE(DM().fnGetSysDef());  // the row made on first use is read back
 
+    TSysIniRec office;
+    office.Reserve[2] = 7;
+    office.Sstr = platform::Sjis("NAME=デモ事務所\r\nTEL=03-0000-0000");
+    ASSERT_TRUE(DM().SetSysIni(10, office));
+    TSysIniRec back;
+    ASSERT_TRUE(DM().GetSysIni(10, back));
+    EXPECT_EQ(back.Reserve[2], 7);
+    EXPECT_EQ(back.Sstr, office.Sstr);
+
     DM().LoadGengo();
     ASSERT_FALSE(GengoTable().empty());
     EXPECT_EQ(GengoTable().front().ShortName, "R");

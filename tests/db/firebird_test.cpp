@@ -496,7 +496,7 @@ TEST(FirebirdValidation, ReportsDamagedCopyAsError) {
     } catch (const FbError& e) {
         // "Summary of validation errors" followed by the count of what was found.
         EXPECT_EQ(e.ErrorCode(), 335740952) << e.what();
-        EXPECT_GE(e.Codes.size(), 2u);
+        EXPECT_GE(e.Codes.size(), 2u) << e.what();
     }
 }
 

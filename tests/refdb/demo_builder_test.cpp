@@ -42,6 +42,7 @@ TEST(DemoBuilderTest, BuildsEveryDataSetWithListEntryAndStatusFile) {
     db::Transaction str(sys, db::Transaction::Kind::ReadCommitted);
     str.Start();
     std::set<std::pair<int, int>> kinds;
+    int midYear = 0, closingDay = 0;
     for (const BuiltDataset& d : root.Datasets) {
         char folder[8];
         std::snprintf(folder, sizeof folder, "%04d", d.Record);
@@ -81,7 +82,23 @@ TEST(DemoBuilderTest, BuildsEveryDataSetWithListEntryAndStatusFile) {
         right.Set("OPCODE", 10000 * 10000 + 10);
         ASSERT_TRUE(right.Fetch());
         EXPECT_GT(right.AsInt(0), 0) << d.Name;
+        // The balances at the first booked month (openings plus the movements
+        // carried over from before a mid-year start) balance as well.
+        db::Statement start(tr, "SELECT SUM(IIF(TAISHAKU IN (1,4), KISHU0, -KISHU0)) FROM SP_SISANHYO_KESSAN(0,-1)");
+        ASSERT_TRUE(start.Fetch());
+        EXPECT_TRUE(start.AsAmount(0).IsZero()) << d.Name;
+        db::Statement facts(tr, "SELECT KAISINO,SIME FROM ACCDEF1");
+        ASSERT_TRUE(facts.Fetch());
+        if (facts.AsInt("KAISINO") > 1) ++midYear;
+        if (facts.AsInt("SIME") != 99) ++closingDay;
     }
+    // Every kind of data set is there: general, other income (general code
+    // type), real estate, clinic, agriculture and a corporation, one of them
+    // starting mid-year and one with a closing day before the month end.
+    EXPECT_EQ(kinds, (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 2}, {2, 3}, {2, 4}}));
+    EXPECT_GE(root.Datasets.size(), 6u);
+    EXPECT_GT(midYear, 0);
+    EXPECT_GT(closingDay, 0);
     db::Statement logon(str, "SELECT NUM,LOGINCODE FROM LOGONUSERTEST('demo-pc',10000,10,2,'demo')");
     ASSERT_TRUE(logon.Fetch());
     EXPECT_GE(logon.AsInt("NUM"), 0);
