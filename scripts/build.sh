@@ -9,7 +9,9 @@ if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 || { cat "$log"; exit 1; }
 fi
 if ! cmake --build build -j"$(nproc)" >"$log" 2>&1; then
-  grep -E -A5 'error|Error' "$log" | head -n 80
+  # The compiler's errors, else the end of the log (a link or test-discovery failure).
+  grep -E -A8 'error:|Error running' "$log" | head -n 80 || true
+  tail -n 30 "$log"
   exit 1
 fi
 grep -E 'warning:' "$log" | head -n 20 || true
