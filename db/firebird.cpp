@@ -1021,9 +1021,17 @@ std::vector<std::string> ValidateDatabase(const std::string& host, const std::st
                 Status qs;
                 svc->query(&qs, 0, nullptr, sizeof running, running, sizeof buf, buf);
                 if (qs.Failed()) {
+                    // The service's status grows as it goes and is reported
+                    // whole again; a different one is added to the first.
                     FbError more = ErrorOf((&qs)->getErrors());
-                    failure.Codes.insert(failure.Codes.end(), more.Codes.begin(), more.Codes.end());
-                    failure = FbError(failure.Codes, failure.SqlCode, std::string(failure.what()) + "\n" + more.what());
+                    if (std::search(more.Codes.begin(), more.Codes.end(), failure.Codes.begin(), failure.Codes.end()) ==
+                        more.Codes.begin()) {
+                        failure = more;
+                    } else {
+                        std::vector<std::int64_t> codes = failure.Codes;
+                        codes.insert(codes.end(), more.Codes.begin(), more.Codes.end());
+                        failure = FbError(codes, failure.SqlCode, std::string(failure.what()) + "\n" + more.what());
+                    }
                     continue;
                 }
                 if (buf[0] != isc_info_svc_running || (buf[1] | buf[2] | buf[3] | buf[4]) == 0) break;

@@ -498,6 +498,14 @@ TEST(FirebirdValidation, ReportsDamagedCopyAsError) {
         EXPECT_EQ(e.ErrorCode(), 335740952) << e.what();
         EXPECT_GE(e.Codes.size(), 2u) << e.what();
     }
+
+    // A file that is not there: the input/output error, reported once.
+    try {
+        zr::db::ValidateDatabase("", (test.Temp() / "missing.fdb").string(), "TAVELO", "");
+        ADD_FAILURE() << "expected an error";
+    } catch (const FbError& e) {
+        EXPECT_EQ(std::count(e.Codes.begin(), e.Codes.end(), 335544344), 1) << e.what();
+    }
 }
 
 TEST(NamedParams, RewritesNamesOutsideLiteralsAndComments) {
