@@ -116,6 +116,29 @@ struct ParsedSql {
 };
 ParsedSql ParseNamedParams(std::string_view sql);
 
+// The rule every database operation keeps: start the transaction only when
+// none is active, and end only what was started here. Commit ends it; leaving
+// the scope without Commit rolls back what was started here.
+class OwnTransaction {
+public:
+    explicit OwnTransaction(Transaction& tr) : tr_(tr), started_(!tr.InTransaction()) {
+        if (started_) tr_.Start();
+    }
+    ~OwnTransaction() {
+        if (started_ && tr_.InTransaction()) tr_.Rollback();
+    }
+    OwnTransaction(const OwnTransaction&) = delete;
+    OwnTransaction& operator=(const OwnTransaction&) = delete;
+    void Commit() {
+        if (started_ && tr_.InTransaction()) tr_.Commit();
+    }
+    bool Started() const { return started_; }
+
+private:
+    Transaction& tr_;
+    bool started_;
+};
+
 // A statement written with ":NAME" parameters, prepared once, bound by name.
 // The transaction must be active when the statement runs (it is prepared when
 // first run if the transaction was not active at construction, and again

@@ -30,25 +30,7 @@ constexpr int kDefaultClientColor = 16777215;
 constexpr int kDefaultTotalColor = 13434879;
 constexpr int kDefaultActiveColor = 16777164;
 
-// Starts the transaction when none is active and ends only what it started:
-// committed by Commit, rolled back when left without it.
-class OwnTransaction {
-public:
-    explicit OwnTransaction(db::Transaction& tr) : tr_(tr), started_(!tr.InTransaction()) {
-        if (started_) tr_.Start();
-    }
-    ~OwnTransaction() {
-        if (started_ && tr_.InTransaction()) tr_.Rollback();
-    }
-    void Commit() {
-        if (started_ && tr_.InTransaction()) tr_.Commit();
-    }
-    bool Started() const { return started_; }
-
-private:
-    db::Transaction& tr_;
-    bool started_;
-};
+using db::OwnTransaction;
 
 std::string Upper(std::string s) { return platform::SjisAsciiUpper(s); }
 
