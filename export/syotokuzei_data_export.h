@@ -10,9 +10,15 @@ class TSyotokuzeiDataExport : public TComDataExport {
 public:
     using TComDataExport::TComDataExport;
     // The blue-return statement of the connected data set as the "DATA"
-    // section. The statement stores and the builder are not part of this build
-    // yet, so the data section cannot be written: this raises
-    // EDataExportError and no file is produced.
+    // section: loads the statement of the data set's code type on the data
+    // module's data-set transaction with this descriptor's tax treatment and
+    // writes it in the variant of the income kind (SyotokuSyurui).
+    //
+    // EDataExportError, and nothing appended to the document, when the
+    // statement cannot be loaded (the message is the statement's, Where names
+    // the step and the failed reading), for the real-estate and agricultural
+    // statements (code types 2 and 4, not in this build) and for a code type
+    // without a statement. Errors of the XML writer pass through unchanged.
     void SetDataNode(TXmlSaveDoc& doc) override;
 };
 

@@ -1,0 +1,47 @@
+#include "builder/syotoku_zei_data_make.h"
+
+#include <stdexcept>
+
+namespace zr::builder {
+
+int TSyotokuZeiDataMake::MakeData(exporter::TXmlSaveDoc& doc, int incomeKind, int taxTreatment) {
+    Status = kMakeDataNone;
+    SyotokuSyurui = incomeKind;
+    TaxKbn = taxTreatment;
+
+    // Staging comes first so that a missing statement leaves the document
+    // untouched.
+    switch (incomeKind) {
+    case kEigyouSyotoku:
+    case kSonotaSyotoku:
+        if (!ippan_) throw std::logic_error("the general-business statement was not attached to the builder");
+        StageIppan(*ippan_);
+        Status = kMakeDataStaged;
+        break;
+    case kFudousanSyotoku:
+        throw EBuilderError("不動産所得用の決算書データはこのバージョンでは作成できません。");
+    case kNougyouSyotoku:
+        throw EBuilderError("農業所得用の決算書データはこのバージョンでは作成できません。");
+    default:
+        Soneki.clear();
+        Tukibetu.clear();
+        Taisyaku.clear();
+        Seizou.clear();
+        break;
+    }
+
+    xmlNodePtr data = doc.AddNode(nullptr, "DATA");
+    switch (incomeKind) {
+    case kEigyouSyotoku:
+        WriteIppan(doc, doc.AddNode(data, "EIGYOUSYOTOKU"), *ippan_);
+        break;
+    case kSonotaSyotoku:
+        WriteIppan(doc, doc.AddNode(data, "SONOTASYOTOKU"), *ippan_);
+        break;
+    default:
+        break;
+    }
+    return Status;
+}
+
+}  // namespace zr::builder

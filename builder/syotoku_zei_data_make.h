@@ -1,0 +1,93 @@
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/amount.h"
+#include "export/xml_save_doc.h"
+
+namespace zr::statements {
+struct TKojinKessansyoRec;
+}  // namespace zr::statements
+
+namespace zr::builder {
+
+// A statement variant this build cannot write yet. The message is UTF-8.
+class EBuilderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Common base of the data makers of every linkage mode. The income-tax maker
+// keeps nothing in it.
+class TZaimuDataLoad {
+public:
+    TZaimuDataLoad() = default;
+    virtual ~TZaimuDataLoad() = default;
+    TZaimuDataLoad(const TZaimuDataLoad&) = delete;
+    TZaimuDataLoad& operator=(const TZaimuDataLoad&) = delete;
+};
+
+// Income kinds of the income-tax return, as the wizard offers them.
+enum SyotokuSyurui : int {
+    kEigyouSyotoku = 1,   // business income (営業所得用)
+    kSonotaSyotoku = 2,   // other income (その他所得用)
+    kFudousanSyotoku = 3, // real-estate income (不動産所得用)
+    kNougyouSyotoku = 4,  // agricultural income (農業所得用)
+};
+
+// Results of MakeData.
+inline constexpr int kMakeDataStaged = 1;  // a variant was written
+inline constexpr int kMakeDataNone = 3;    // no variant for the income kind
+
+// Writes the "DATA" section of the intermediate file: the blue-return
+// statement of one fiscal year in the variant of the income kind, from a
+// statement that has already been loaded. It copies the exported figures into
+// fixed slots and writes them as elements; it never reads the database.
+//
+// The caller sets CodeType and IncludeBreakdowns, attaches the loaded
+// statement of the data set's kind and calls MakeData once.
+class TSyotokuZeiDataMake : public TZaimuDataLoad {
+public:
+    TSyotokuZeiDataMake() = default;
+
+    // The general-business statement (code types 1 and 3), read by income
+    // kinds 1 and 2. Only the statement is kept, not its store: the builder
+    // reads nothing else. The record must outlive MakeData.
+    void AttachIppan(const statements::TKojinKessansyoRec& rec) { ippan_ = &rec; }
+
+    // Appends "DATA" to the document element and writes the variant of the
+    // income kind into it. Returns kMakeDataStaged when a variant was written,
+    // kMakeDataNone (and an empty "DATA") for an income kind outside 1-4.
+    // taxTreatment (0 tax-included, 1 tax-excluded) is kept for reference:
+    // the statement's figures already reflect it. Errors of the writer pass
+    // through; EBuilderError for the real-estate and agricultural variants
+    // (not in this build) and std::logic_error when the statement the income
+    // kind needs was not attached.
+    int MakeData(exporter::TXmlSaveDoc& doc, int incomeKind, int taxTreatment);
+
+    int Status = 0;                 // result of the last run
+    int SyotokuSyurui = 0;          // income kind of the last run
+    int TaxKbn = 0;                 // tax treatment of the last run
+    int CodeType = 0;               // the data set's account scheme
+    bool IncludeBreakdowns = false; // write the breakdown tables
+
+    // Staged figures of the last run, one amount per exported element in slot
+    // order (ten-thousandths of a yen).
+    std::vector<engine::Amount> Soneki;    // profit and loss
+    std::vector<engine::Amount> Tukibetu;  // monthly sales and purchases (general variant)
+    std::vector<engine::Amount> Taisyaku;  // balance sheet
+    std::vector<engine::Amount> Seizou;    // cost of manufacturing (general variant)
+
+private:
+    void StageIppan(const statements::TKojinKessansyoRec& rec);
+    void WriteIppan(exporter::TXmlSaveDoc& doc, xmlNodePtr variant, const statements::TKojinKessansyoRec& rec) const;
+    void WriteIppanBreakdowns(exporter::TXmlSaveDoc& doc, xmlNodePtr variant,
+                              const statements::TKojinKessansyoRec& rec) const;
+
+    const statements::TKojinKessansyoRec* ippan_ = nullptr;
+};
+
+}  // namespace zr::builder

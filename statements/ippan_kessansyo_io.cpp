@@ -1,0 +1,381 @@
+#include "statements/ippan_kessansyo_io.h"
+
+#include "db/firebird.h"
+#include "engine/numbers.h"
+
+namespace zr::statements {
+
+namespace {
+
+// Printed rows of the depreciation schedule on the general statement.
+constexpr int kGenkaPrintedRows = 11;
+
+// The collective bad-debt limit: receivables × rate (per mille), kept to a
+// ten-thousandth of a yen (nearest, ties to even, as a currency product is
+// taken back), then rounded to whole yen by the statement's mode.
+Amount CollectiveLimit(Amount receivables, int perMille, int hasuu) {
+    __int128 n = __int128(receivables.Units()) * perMille;
+    __int128 q = n / 1000, r = n % 1000;
+    if (r < 0) r = -r;
+    if (r > 500 || (r == 500 && (q % 2 != 0))) q += n < 0 ? -1 : 1;
+    return engine::RoundYen(hasuu, Amount::FromUnits(std::int64_t(q)));
+}
+
+}  // namespace
+
+TIppanKessansyoIO::TIppanKessansyoIO() { ClearRecord(); }
+
+TIppanKessansyoIO::~TIppanKessansyoIO() = default;
+
+void TIppanKessansyoIO::ClearRecord() { Rec = TKojinKessansyoRec(); }
+
+void TIppanKessansyoIO::Select(int argument) { SelectIppan(argument); }
+
+void TIppanKessansyoIO::SelectIppan(int argument) {
+    ReadBasicSettings();
+
+    ReadSinkoku("KOUJOKUBUN,KOUJO6,KOUJO7,KOUJO8,KOUJO9,FUSAIRISI,", "HIZUKE,KISHU,KIMATU,YOUSI,COLOR,WAKU",
+                [this](db::Statement& q) {
+                    TKasidaoreRec& k = Rec.Kasidaore;
+                    k.KURIIRE1 = q.AsAmount("KURIIRE1");
+                    k.KURIIRE2 = q.AsAmount("KURIIRE2");
+                    k.KURIIRE3 = q.AsAmount("KURIIRE3");
+                    k.KURIIRE4 = q.AsAmount("KURIIRE4");
+                    k.KURIIRE5 = q.AsAmount("KURIIRE5");
+                    k.GYOUSHUKUBUN = int(q.AsInt("GYOUSHUKUBUN"));
+                    k.HASUU = int(q.AsInt("HASUU"));
+                    Rec.Koujo.KOUJOKUBUN = int(q.AsInt("KOUJOKUBUN"));
+                    Rec.Koujo.KOUJO6 = q.AsAmount("KOUJO6");
+                    // The stored base; the totals recompute it from the year's income.
+                    Rec.Koujo.Base = q.AsAmount("KOUJO7");
+                });
+
+    // Salaries and family employees share one table, told apart by SENJYU.
+    {
+        db::Statement q(*transaction_,
+                        "SELECT REC,NUMBER,SENJYU,SIMEI,TUZUKIGARA,NENREI,TUKISUU,KYUUYO,SHOUYO,GOUKEI,GENSEN "
+                        "FROM AO_KYUUYO WHERE SENJYU=:SENJYU ORDER BY NUMBER");
+        q.Set("SENJYU", 0);
+        while (q.Fetch()) {
+            int n = int(q.AsInt("NUMBER"));
+            if (!Rec.Kyuyo.Has(n)) continue;
+            TKyuyoChinginRec& k = Rec.Kyuyo[n];
+            k.SIMEI = q.AsString("SIMEI");
+            k.NENREI = int(q.AsInt("NENREI"));
+            k.TUKISUU = int(q.AsInt("TUKISUU"));
+            k.KYUUYO = q.AsAmount("KYUUYO");
+            k.SHOUYO = q.AsAmount("SHOUYO");
+            k.GOUKEI = q.AsAmount("GOUKEI");
+            k.GENSEN = q.AsAmount("GENSEN");
+        }
+        q.Close();
+        q.Set("SENJYU", 1);
+        while (q.Fetch()) {
+            int n = int(q.AsInt("NUMBER"));
+            if (!Rec.Senjyusya.Has(n)) continue;
+            TSenjyusyaKyuyoRec& k = Rec.Senjyusya[n];
+            k.SIMEI = q.AsString("SIMEI");
+            k.TUZUKIGARA = q.AsString("TUZUKIGARA");
+            k.NENREI = int(q.AsInt("NENREI"));
+            k.TUKISUU = int(q.AsInt("TUKISUU"));
+            k.KYUUYO = q.AsAmount("KYUUYO");
+            k.SHOUYO = q.AsAmount("SHOUYO");
+            k.GOUKEI = q.AsAmount("GOUKEI");
+            k.GENSEN = q.AsAmount("GENSEN");
+        }
+    }
+
+    TGenkaTarget genka;
+    genka.Printed = &Rec.Genka[1];
+    genka.PrintedCount = kGenkaPrintedRows;
+    genka.Overflow = &Rec.GenkaOverflow;
+    genka.SmallAssets = &Rec.GenkaSmallAssets;
+    genka.General = true;
+    LoadDepreciation(genka);
+
+    {
+        db::Statement q(*transaction_, "SELECT REC,SIHARAISAKI1,SIHARAISAKI2,KIMATU,RISI,KEIHI FROM AO_RISI ORDER BY REC");
+        while (q.Fetch()) {
+            int n = int(q.AsInt("REC"));
+            if (!Rec.Risi.Has(n)) continue;
+            TRisiWaribikiRec& r = Rec.Risi[n];
+            r.SIHARAISAKI1 = q.AsString("SIHARAISAKI1");
+            r.SIHARAISAKI2 = q.AsString("SIHARAISAKI2");
+            r.KIMATU = q.AsAmount("KIMATU");
+            r.RISI = q.AsAmount("RISI");
+            r.KEIHI = q.AsAmount("KEIHI");
+        }
+    }
+    {
+        db::Statement q(*transaction_,
+                        "SELECT REC,SIHARAISAKI1,SIHARAISAKI2,BUKKEN1,BUKKEN2,KENRI,KOUSIN,TINRYOU,KEIHI FROM AO_TIDAI "
+                        "ORDER BY REC");
+        while (q.Fetch()) {
+            int n = int(q.AsInt("REC"));
+            if (!Rec.Tidai.Has(n)) continue;
+            TJidaiYachinRec& r = Rec.Tidai[n];
+            r.SIHARAISAKI1 = q.AsString("SIHARAISAKI1");
+            r.SIHARAISAKI2 = q.AsString("SIHARAISAKI2");
+            r.BUKKEN1 = q.AsString("BUKKEN1");
+            r.BUKKEN2 = q.AsString("BUKKEN2");
+            r.KENRI = q.AsAmount("KENRI");
+            r.KOUSIN = q.AsAmount("KOUSIN");
+            r.TINRYOU = q.AsAmount("TINRYOU");
+            r.KEIHI = q.AsAmount("KEIHI");
+        }
+    }
+    {
+        db::Statement q(*transaction_,
+                        "SELECT REC,SIHARAISAKI1,SIHARAISAKI2,HOUSHU,KEIHI,GENSEN FROM AO_HOUSHU ORDER BY REC");
+        while (q.Fetch()) {
+            int n = int(q.AsInt("REC"));
+            if (!Rec.Housyu.Has(n)) continue;
+            TZeirisiHousyuuRec& r = Rec.Housyu[n];
+            r.SIHARAISAKI1 = q.AsString("SIHARAISAKI1");
+            r.SIHARAISAKI2 = q.AsString("SIHARAISAKI2");
+            r.HOUSHU = q.AsAmount("HOUSHU");
+            r.KEIHI = q.AsAmount("KEIHI");
+            r.GENSEN = q.AsAmount("GENSEN");
+        }
+    }
+    {
+        db::Statement q(*transaction_, "SELECT REC,NOTE FROM AO_NOTE ORDER BY REC");
+        while (q.Fetch()) {
+            int n = int(q.AsInt("REC"));
+            if (n > Rec.Note.Count) break;
+            if (Rec.Note.Has(n)) Rec.Note[n] = q.AsString("NOTE");
+        }
+    }
+
+    WalkBalances(Rec.Sisan.Span(), Rec.Fusai.Span(), [this](const TWalkRow& r) { MapProfitAndLoss(r); });
+
+    const bool manual = ManualMode();
+    if (manual) {
+        db::Statement q(*transaction_, "SELECT REC,URIAGE,SIIRE FROM AO_URIAGE ORDER BY REC");
+        while (q.Fetch()) {
+            int n = int(q.AsInt("REC"));
+            if (!Rec.Tukibetu.Has(n)) continue;
+            Rec.Tukibetu[n].Uriage = q.AsAmount("URIAGE");
+            Rec.Tukibetu[n].Siire = q.AsAmount("SIIRE");
+        }
+    }
+    ReadItems([&](const TItem& it) {
+        auto line = [&](auto& table, int n) {
+            if (!table.Has(n)) return;
+            table[n].Rec = it.Rec;
+            if (manual) table[n].Kingaku = it.Kimatuzan;
+        };
+        auto sheet = [&](auto& table, int n) {
+            if (n < 1 || n > 24) return;  // line 25 is the totals
+            table[n].Rec = it.Rec;
+            if (manual) {
+                table[n].Kishu = it.Kishuzan;
+                table[n].Kimatu = it.Kimatuzan;
+            }
+        };
+        const std::string& g = it.Group;
+        const int s = it.Line;
+        if (g == "1100") sheet(Rec.Sisan, s);
+        else if (g == "2100") sheet(Rec.Fusai, s);
+        else if (g == "5100") line(Rec.Soneki, 2);
+        else if (g == "5200") line(Rec.Soneki, 3);
+        else if (g == "5300") line(Rec.Soneki, 5);
+        else if (g == "5510") line(Rec.Seizo, 1);
+        else if (g == "5520") line(Rec.Seizo, 2);
+        else if (g == "5530") line(Rec.Seizo, 4);
+        else if (g == "5600") line(Rec.Seizo, 6);
+        else if (g == "5700") { if (s >= 1 && s <= 14) line(Rec.Seizo, s + 6); }
+        else if (g == "5810") line(Rec.Seizo, 23);
+        else if (g == "5820") line(Rec.Seizo, 25);
+        else if (g == "6100") { if (s >= 1 && s <= 24) line(Rec.Soneki, s + 7); }
+        else if (g == "7100") { if (s >= 1 && s <= 3) line(Rec.Soneki, s + 33); }
+        else if (g == "7200") { if (s >= 1 && s <= 4) line(Rec.Soneki, s + 37); }
+    });
+}
+
+void TIppanKessansyoIO::MapProfitAndLoss(const TWalkRow& r) {
+    const std::string& g = r.Group;
+    const int s = r.Line;
+    auto set = [&](auto& table, int n, bool contra = false) {
+        if (!table.Has(n)) return;
+        table[n].Name = r.Name;
+        table[n].Kingaku = contra ? ContraSign(r.Taishaku, r.Closing) : OrdinarySign(r.Taishaku, r.Closing);
+    };
+
+    if (g >= "5510" && g <= "5880" && s >= 1) {
+        // Cost of manufacturing.
+        if (g == "5510" && s == 1) set(Rec.Seizo, 1);
+        else if (g == "5520" && s == 1) {
+            set(Rec.Seizo, 2);
+            // Raw-material purchases count in the monthly purchases; the
+            // totals swap them for the cost of goods manufactured.
+            auto m = MonthFigures(*r.Row);
+            for (int i = 1; i <= 12; ++i) Rec.Tukibetu[i].Siire += m[std::size_t(i - 1)];
+        } else if (g == "5530" && s == 1) set(Rec.Seizo, 4, true);
+        else if (g == "5600" && s == 1) set(Rec.Seizo, 6);
+        else if (g == "5700") { if (s <= 14) set(Rec.Seizo, s + 6); }
+        else if (g == "5810" && s == 1) set(Rec.Seizo, 23);
+        else if (g == "5820" && s == 1) set(Rec.Seizo, 25, true);
+        return;
+    }
+    if (g == "4100" && s == 1) {
+        auto m = MonthFigures(*r.Row);
+        for (int i = 1; i <= 12; ++i) Rec.Tukibetu[i].Uriage = m[std::size_t(i - 1)];
+    } else if (g == "4100" && s == 2) {
+        Rec.Tukibetu[13].Uriage = OrdinarySign(r.Taishaku, r.Closing);
+    } else if (g == "4100" && s == 3) {
+        Rec.Tukibetu[14].Uriage = OrdinarySign(r.Taishaku, r.Closing);
+    } else if (g == "5200" && s == 1) {
+        auto m = MonthFigures(*r.Row);
+        for (int i = 1; i <= 12; ++i) Rec.Tukibetu[i].Siire += m[std::size_t(i - 1)];
+    } else if (g == "5100") {
+        set(Rec.Soneki, 2);
+    } else if (g == "5210") {
+        set(Rec.Soneki, 3);
+    } else if (g == "5300") {
+        set(Rec.Soneki, 5, true);
+    } else if (g == "6100") {
+        // Only the expense lines 8-31: a larger line number must not land on
+        // a total.
+        if (s >= 1 && s <= 24) set(Rec.Soneki, s + 7);
+    } else if (g == "7100") {
+        if (s >= 1 && s <= 3) set(Rec.Soneki, s + 33);
+    } else if (g == "7200") {
+        if (s >= 1 && s <= 4) set(Rec.Soneki, s + 37);
+    } else if (g == "8400") {
+        set(Rec.Soneki, 44);
+    }
+}
+
+void TIppanKessansyoIO::CalcTotals(int genkaUse) {
+    TKojinKessansyoRec& R = Rec;
+
+    // Monthly totals.
+    R.Tukibetu[15] = TTukibetuRec();
+    for (int i = 1; i <= 14; ++i) {
+        R.Tukibetu[15].Uriage += R.Tukibetu[i].Uriage;
+        R.Tukibetu[15].Siire += R.Tukibetu[i].Siire;
+    }
+
+    // Salaries: row 6 (the further employees) belongs to the totals.
+    TKyuyoChinginRec kt;
+    for (int i = 1; i <= 6; ++i) {
+        TKyuyoChinginRec& k = R.Kyuyo[i];
+        k.GOUKEI = k.KYUUYO + k.SHOUYO;
+        kt.TUKISUU += k.TUKISUU;
+        kt.KYUUYO += k.KYUUYO;
+        kt.SHOUYO += k.SHOUYO;
+        kt.GOUKEI += k.GOUKEI;
+        kt.GENSEN += k.GENSEN;
+    }
+    R.Kyuyo[7].TUKISUU = kt.TUKISUU;
+    R.Kyuyo[7].KYUUYO = kt.KYUUYO;
+    R.Kyuyo[7].SHOUYO = kt.SHOUYO;
+    R.Kyuyo[7].GOUKEI = kt.GOUKEI;
+    R.Kyuyo[7].GENSEN = kt.GENSEN;
+
+    TSenjyusyaKyuyoRec st;
+    for (int i = 1; i <= 5; ++i) {
+        TSenjyusyaKyuyoRec& k = R.Senjyusya[i];
+        k.GOUKEI = k.KYUUYO + k.SHOUYO;
+        st.TUKISUU += k.TUKISUU;
+        st.KYUUYO += k.KYUUYO;
+        st.SHOUYO += k.SHOUYO;
+        st.GOUKEI += k.GOUKEI;
+        st.GENSEN += k.GENSEN;
+    }
+    R.Senjyusya[6].TUKISUU = st.TUKISUU;
+    R.Senjyusya[6].KYUUYO = st.KYUUYO;
+    R.Senjyusya[6].SHOUYO = st.SHOUYO;
+    R.Senjyusya[6].GOUKEI = st.GOUKEI;
+    R.Senjyusya[6].GENSEN = st.GENSEN;
+
+    // Bad-debt allowance: collective rate 5.5 % (classification 0) or 3.3 %
+    // (classification 1, financial businesses); otherwise the limit as entered.
+    TKasidaoreRec& kd = R.Kasidaore;
+    if (kd.GYOUSHUKUBUN == 0) kd.KURIIRE3 = CollectiveLimit(kd.KURIIRE2, 55, kd.HASUU);
+    else if (kd.GYOUSHUKUBUN == 1) kd.KURIIRE3 = CollectiveLimit(kd.KURIIRE2, 33, kd.HASUU);
+    kd.KURIIRE5 = kd.KURIIRE1 + kd.KURIIRE4;
+
+    // Depreciation totals: the regular assets; the small assets' expense
+    // joins the expense column.
+    TGenkaSyokyakuRec gt;
+    for (const TGenkaSyokyakuRec& g : GenkaList) {
+        if (g.Method == 5) continue;
+        gt.SyutoKin += g.SyutoKin;
+        gt.HosyouGaku += g.HosyouGaku;
+        gt.Base += g.Base;
+        gt.Ordinary += g.Ordinary;
+        gt.Additional += g.Additional;
+        gt.Total += g.Total;
+        gt.Expense += g.Expense;
+        gt.BookAtEnd += g.BookAtEnd;
+        gt.BookAtStart += g.BookAtStart;
+    }
+    for (const TGenkaSyokyakuRec& g : SyougakuList) gt.Expense += g.Expense;
+    R.Genka[12] = gt;
+
+    // Cost of manufacturing.
+    auto& M = R.Seizo;
+    M[3].Kingaku = M[1].Kingaku + M[2].Kingaku;
+    M[5].Kingaku = M[3].Kingaku - M[4].Kingaku;
+    M[21].Kingaku = Amount();
+    for (int i = 7; i <= 20; ++i) M[21].Kingaku += M[i].Kingaku;
+    M[22].Kingaku = M[5].Kingaku + M[6].Kingaku + M[21].Kingaku;
+    M[24].Kingaku = M[22].Kingaku + M[23].Kingaku;
+    M[26].Kingaku = M[24].Kingaku - M[25].Kingaku;
+
+    // Profit and loss. Raw-material purchases reached the monthly purchases
+    // through their account; here they give way to the cost of goods
+    // manufactured.
+    auto& P = R.Soneki;
+    P[1].Kingaku = R.Tukibetu[15].Uriage;
+    P[3].Kingaku = R.Tukibetu[15].Siire + M[26].Kingaku - M[2].Kingaku;
+    P[4].Kingaku = P[2].Kingaku + P[3].Kingaku;
+    P[6].Kingaku = P[4].Kingaku - P[5].Kingaku;
+    P[7].Kingaku = P[1].Kingaku - P[6].Kingaku;
+    P[32].Kingaku = Amount();
+    for (int i = 8; i <= 31; ++i) P[32].Kingaku += P[i].Kingaku;
+    P[33].Kingaku = P[7].Kingaku - P[32].Kingaku;
+    P[37].Kingaku = P[34].Kingaku + P[35].Kingaku + P[36].Kingaku;
+    P[42].Kingaku = P[38].Kingaku + P[39].Kingaku + P[40].Kingaku + P[41].Kingaku;
+    P[43].Kingaku = P[33].Kingaku + P[37].Kingaku - P[42].Kingaku;
+
+    // Blue-return special deduction: what is left of the limit after the
+    // part taken against real-estate income, never more than the income.
+    TAoiroKoujoRec& kj = R.Koujo;
+    kj.Base = P[43].Kingaku < Amount() ? Amount() : P[43].Kingaku;
+    if (kj.KOUJOKUBUN == 0 || kj.KOUJOKUBUN == 1) {
+        const Amount limit = Amount::FromYen(kj.KOUJOKUBUN == 0 ? 650000 : 100000);
+        const Amount taken = kj.KOUJO6 >= limit ? limit : kj.KOUJO6;
+        Amount deduction = limit - taken;
+        if (kj.Base <= deduction) deduction = kj.Base;
+        if (kj.KOUJOKUBUN == 0) {
+            kj.Taken650 = taken;
+            kj.Koujo650 = deduction;
+        } else {
+            kj.Taken100 = taken;
+            kj.Koujo100 = deduction;
+        }
+        P[44].Kingaku = deduction;
+    }
+    P[45].Kingaku = P[43].Kingaku - P[44].Kingaku;
+
+    R.Fusai[24].Kimatu = P[43].Kingaku;
+
+    R.Sisan[25].Kishu = R.Sisan[25].Kimatu = Amount();
+    R.Fusai[25].Kishu = R.Fusai[25].Kimatu = Amount();
+    for (int i = 1; i <= 24; ++i) {
+        R.Sisan[25].Kishu += R.Sisan[i].Kishu;
+        R.Sisan[25].Kimatu += R.Sisan[i].Kimatu;
+        R.Fusai[25].Kishu += R.Fusai[i].Kishu;
+        R.Fusai[25].Kimatu += R.Fusai[i].Kimatu;
+    }
+
+    // Without the cost-of-manufacturing statement its lines print empty; the
+    // profit and loss keeps what was computed from them.
+    if (genkaUse == 0)
+        for (TSeizoGenkaRec& m : R.Seizo) m.Kingaku = Amount();
+}
+
+}  // namespace zr::statements

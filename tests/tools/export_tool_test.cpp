@@ -1,0 +1,252 @@
+// The headless export program, run as a separate process on a demo data root
+// (stand-alone, embedded engine).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "db/firebird.h"
+#include "platform/ini.h"
+#include "refdb/builder.h"
+#include "support/temp_dir.h"
+
+namespace zr::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, sep)) parts.push_back(part);
+    return parts;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class ExportToolTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = refdb::BuildDemo(dir_.Path());
+        fs::create_directories(dir_ / "home");
+    }
+
+    // Runs the program with the password on standard input.
+    RunResult Exec(const std::vector<std::string>& args, const std::string& password = {}) {
+        std::ofstream(dir_ / "stdin", std::ios::binary) << password << "\n";
+        std::string cmd = "env ZR_COMMON_APPDATA=" + Quote((dir_ / "appdata").string()) +
+                          " ZR_REGISTRY=" + Quote((dir_ / "registry.ini").string()) +
+                          " HOME=" + Quote((dir_ / "home").string()) + " XDG_DATA_HOME=" +
+                          Quote((dir_ / "home").string()) + " " + Quote(std::string(ZR_BIN_DIR) + "/zeltor-rendo-export");
+        for (const auto& a : args) cmd += " " + Quote(a);
+        cmd += " <" + Quote((dir_ / "stdin").string()) + " >" + Quote((dir_ / "stdout").string()) + " 2>" +
+               Quote((dir_ / "stderr").string());
+        RunResult r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadAll(dir_ / "stdout");
+        r.err = ReadAll(dir_ / "stderr");
+        return r;
+    }
+    RunResult Export(const std::string& op, const std::string& password, int record, const fs::path& output) {
+        return Exec({"--operator", op, "--password-stdin", "--record", std::to_string(record), "--output", output.string()},
+                    password);
+    }
+
+    // Rows of the log-on list: an operator who is left logged on stays there.
+    std::int64_t LoggedOnOperators() {
+        db::Attachment att;
+        att.Connect({root_.SystemDatabase.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        db::Transaction tr(att, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement q(tr, "SELECT COUNT(*) AS N FROM LOGONUSERLIST");
+        q.Fetch();
+        return q.AsInt("N");
+    }
+    std::string DataSetStatus(int index) {
+        return platform::IniFile(root_.Datasets.at(size_t(index)).Folder / "ACCDAT.ini").ReadString("DATASTS", "STATUS");
+    }
+    // Writes a file the run must leave alone.
+    fs::path ExistingOutput() {
+        const fs::path out = dir_ / "out" / "existing.xml";
+        fs::create_directories(out.parent_path());
+        std::ofstream(out, std::ios::binary) << "previous file";
+        return out;
+    }
+
+    test::TempDir dir_;
+    refdb::BuiltRoot root_;
+};
+
+TEST_F(ExportToolTest, HelpDocumentsEveryOption) {
+    const RunResult r = Exec({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--operator", "--password-file", "--password-stdin", "--server", "--record", "--data",
+                               "--output", "--income-kind", "--tax-included", "--tax-excluded", "--breakdowns", "--list",
+                               "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--operator", "10", "--password", "demo", "--list"}, "パスワードはコマンドラインに指定できません。"},
+        {{"--password-stdin", "--list"}, "--operator"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--data", "/x", "--output", "a.xml"}, "--record と --data"},
+        {{"--operator", "10", "--password-stdin", "--record", "1"}, "--output"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--output", "a.xml", "--income-kind", "5"}, "--income-kind"},
+        {{"--frobnicate"}, "不明なオプションです: --frobnicate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const RunResult r = Exec(c.args, "demo");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ExportToolTest, ListsTheDataSetsTheOperatorMayUse) {
+    RunResult r = Exec({"--operator", "10", "--password-stdin", "--list"}, "demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Split(r.out, '\n');
+    ASSERT_EQ(lines.size(), root_.Datasets.size()) << r.out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const refdb::BuiltDataset& d = root_.Datasets[i];
+        const std::vector<std::string> f = Split(lines[i], '\t');
+        ASSERT_EQ(f.size(), 7u) << lines[i];
+        EXPECT_EQ(f[0], std::to_string(d.Record));
+        EXPECT_EQ(f[2], d.Name);
+        EXPECT_EQ(f[3], std::to_string(d.DataType));
+        EXPECT_EQ(f[4], std::to_string(d.CodeType));
+        EXPECT_EQ(f[6], d.Folder.string());
+    }
+    EXPECT_EQ(LoggedOnOperators(), 0);
+
+    // Operator 30 holds rights to record 1 only.
+    r = Exec({"--operator", "30", "--password-stdin", "--list"}, "demo30");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> own = Split(r.out, '\n');
+    ASSERT_EQ(own.size(), 1u) << r.out;
+    EXPECT_EQ(own[0].substr(0, 2), "1\t");
+}
+
+TEST_F(ExportToolTest, AWrongPasswordFailsWithoutShowingOrLoggingIt) {
+    const std::string password = "Wrong-Secret-4711";
+    const RunResult r = Exec({"--operator", "10", "--password-stdin", "--list"}, password);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("コードまたはパスワードが違います。"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find(password), std::string::npos);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.Path())) {
+        if (!entry.is_regular_file() || entry.path().filename() == "stdin") continue;
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".FDB" || ext == ".fdb") continue;
+        EXPECT_EQ(ReadAll(entry.path()).find(password), std::string::npos) << entry.path();
+    }
+
+    // The password file serves as well as standard input.
+    std::ofstream(dir_ / "pw", std::ios::binary) << "demo\r\n";
+    const RunResult ok = Exec({"--operator", "10", "--password-file", (dir_ / "pw").string(), "--list"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+TEST_F(ExportToolTest, RefusedDataSetsLeaveNoFileAndAreReleased) {
+    const fs::path existing = ExistingOutput();
+    const fs::path fresh = dir_ / "out" / "fresh.xml";
+
+    // Operator 30 has no rights to record 2.
+    RunResult r = Export("30", "demo30", 2, existing);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("このデータを扱う権限がありません。"), std::string::npos) << r.err;
+    EXPECT_EQ(DataSetStatus(1), "1");
+
+    // A corporation is not an individual's data.
+    r = Export("10", "demo", 5, fresh);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("指定された会計データは個人データではありません。"), std::string::npos) << r.err;
+    EXPECT_EQ(DataSetStatus(4), "1");
+
+    // An unknown record.
+    r = Export("10", "demo", 77, fresh);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("77"), std::string::npos) << r.err;
+
+    // An income kind the data set's statement does not have.
+    r = Exec({"--operator", "10", "--password-stdin", "--record", "3", "--output", fresh.string(), "--income-kind", "1"},
+             "demo");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("所得種類 1"), std::string::npos) << r.err;
+
+    EXPECT_EQ(ReadAll(existing), "previous file");
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+TEST_F(ExportToolTest, ADataSetOfAnOlderVersionIsRefused) {
+    {
+        db::Attachment att;
+        att.Connect({root_.Datasets[0].Database.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        db::Statement(tr, "UPDATE ACCVERSION SET MAJOR=8,MINOR1=5,MINOR2=0 WHERE REC=1").Execute();
+        tr.Commit();
+    }
+    const fs::path existing = ExistingOutput();
+    const RunResult r = Exec({"--operator", "10", "--password-stdin", "--data", root_.Datasets[0].Folder.string(), "--output",
+                        existing.string()},
+                       "demo");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("このプログラムで処理できるデータバージョンに達していません。"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("データバージョン:9.0.0以降のデータを選択して下さい。"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(existing), "previous file");
+    EXPECT_EQ(DataSetStatus(0), "1");
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+TEST_F(ExportToolTest, WritesTheFileAndReleasesEverything) {
+    const fs::path existing = ExistingOutput();
+    RunResult r = Exec({"--operator", "30", "--password-stdin", "--record", "1", "--output", existing.string(),
+                        "--income-kind", "2", "--tax-excluded", "--breakdowns"},
+                       "demo30");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("中間ファイルが作成されました。"), std::string::npos) << r.err;
+    const std::string xml = ReadAll(existing);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", 0), 0u) << xml.substr(0, 80);
+    EXPECT_NE(xml.find("<GYOUMUPREFIX>ST14</GYOUMUPREFIX>"), std::string::npos);
+    EXPECT_NE(xml.find("<SYOTOKUSYURUI>2</SYOTOKUSYURUI>"), std::string::npos);
+    EXPECT_NE(xml.find("<DATA>"), std::string::npos);
+    EXPECT_EQ(DataSetStatus(0), "1");
+    EXPECT_EQ(LoggedOnOperators(), 0);
+
+    // A file that cannot be saved fails at the end and leaves nothing.
+    const fs::path nowhere = dir_ / "missing-folder" / "out.xml";
+    r = Export("30", "demo30", 1, nowhere);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+    EXPECT_EQ(DataSetStatus(0), "1");
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+}  // namespace
+}  // namespace zr::tools

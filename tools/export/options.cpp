@@ -1,0 +1,141 @@
+#include "tools/export/options.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace zr::tools {
+
+namespace {
+
+int ParseNumber(const std::string& option, const std::string& text) {
+    int value = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size())
+        throw std::invalid_argument(option + " には数値を指定してください: " + text);
+    return value;
+}
+
+}  // namespace
+
+ExportOptions ParseOptions(const std::vector<std::string>& args) {
+    ExportOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (name.rfind("--", 0) == 0) {
+            if (size_t eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw std::invalid_argument(name + " には値が必要です。");
+            return args[++i];
+        };
+        auto flag = [&] {
+            if (inlineValue) throw std::invalid_argument(name + " は値を取りません。");
+        };
+        if (name == "--help" || name == "-h") {
+            flag();
+            o.Help = true;
+        } else if (name == "--list") {
+            flag();
+            o.List = true;
+        } else if (name == "--operator") {
+            o.OperatorCode = value();
+        } else if (name == "--password-file") {
+            o.PasswordFile = value();
+        } else if (name == "--password-stdin") {
+            flag();
+            o.PasswordStdin = true;
+        } else if (name == "--password") {
+            // A password on the command line is visible to every user of the
+            // computer (process list, shell history).
+            throw std::invalid_argument(
+                "パスワードはコマンドラインに指定できません。--password-file または --password-stdin を使用してください。");
+        } else if (name == "--server") {
+            o.Server = value();
+            if (o.Server.empty()) throw std::invalid_argument("--server にサーバー名を指定してください。");
+        } else if (name == "--record") {
+            o.Record = ParseNumber(name, value());
+        } else if (name == "--data") {
+            o.DataFolder = value();
+        } else if (name == "--output") {
+            o.Output = value();
+        } else if (name == "--income-kind") {
+            int kind = ParseNumber(name, value());
+            if (kind < 1 || kind > 4) throw std::invalid_argument("--income-kind は 1, 2, 3, 4 のいずれかです。");
+            o.IncomeKind = kind;
+        } else if (name == "--tax-included" || name == "--tax-excluded") {
+            flag();
+            const int treatment = name == "--tax-included" ? 0 : 1;
+            if (o.TaxTreatment && *o.TaxTreatment != treatment)
+                throw std::invalid_argument("--tax-included と --tax-excluded は同時に指定できません。");
+            o.TaxTreatment = treatment;
+        } else if (name == "--breakdowns") {
+            flag();
+            o.Breakdowns = true;
+        } else {
+            throw std::invalid_argument("不明なオプションです: " + args[i] + "（--help で使い方を表示します）");
+        }
+    }
+    if (o.Help) return o;
+    if (o.OperatorCode.empty()) throw std::invalid_argument("--operator でオペレータコードを指定してください。");
+    if (o.PasswordFile.empty() == !o.PasswordStdin)
+        throw std::invalid_argument("--password-file と --password-stdin のどちらか一方を指定してください。");
+    if (o.List) {
+        if (o.Record || !o.DataFolder.empty() || !o.Output.empty())
+            throw std::invalid_argument("--list は --record, --data, --output と同時に指定できません。");
+        return o;
+    }
+    if (o.Record.has_value() == !o.DataFolder.empty())
+        throw std::invalid_argument("--record と --data のどちらか一方で会計データを指定してください。");
+    if (o.Output.empty()) throw std::invalid_argument("--output で中間ファイルを指定してください。");
+    return o;
+}
+
+std::string HelpText() {
+    return R"(使い方: zeltor-rendo-export [オプション]
+
+会計データから所得税の中間ファイル(XML)を作成します。ウィザードの完了と同じ
+処理を画面なしで行います。プログラムフォルダの AppInfo.ini、共通アプリケーション
+データフォルダ (ZR_COMMON_APPDATA) のサーバー設定ファイル、レジストリファイル
+(ZR_REGISTRY) を使用します。
+
+ログイン:
+  --operator CODE        オペレータコード (10 以上)
+  --password-file FILE   パスワードをファイルの 1 行目から読みます
+  --password-stdin       パスワードを標準入力の 1 行目から読みます
+                         (パスワードそのものはコマンドラインに指定できません)
+  --server HOST          クライアント(C/S)で、データサーバー HOST に接続します。
+                         データパス等はサーバー設定ファイルの [SERVER] を使用します。
+                         省略時はスタンドアロンです。
+
+会計データ (どちらか一方):
+  --record N             データリストのレコード番号
+  --data FOLDER          会計データのフォルダ
+
+連動の指定:
+  --output FILE          作成する中間ファイル。既存のファイルは、新しいファイルが
+                         完全に作成できた場合にのみ置き換えます。
+  --income-kind K        所得種類: 1 営業所得用, 2 その他所得用 (一般・クリニック),
+                         3 不動産所得用 (不動産), 4 農業所得用 (農業)。
+                         省略時はデータのコードタイプから決まります (1, 3, 4)。
+  --tax-included         消費税計算区分を税込みにします
+  --tax-excluded         消費税計算区分を税抜きにします
+                         (省略時は会計データの既定値)
+  --breakdowns           「給料賃金の内訳」などの内訳情報を含めます
+
+その他:
+  --list                 利用できる会計データを 1 行に 1 件、タブ区切りで表示します:
+                         レコード番号, データコード, データ名, データタイプ,
+                         コードタイプ, 年度(期), フォルダ
+  --help, -h             この説明を表示します
+
+終了コード: 0 中間ファイルを作成した (--list は表示した), 1 中断された,
+            2 失敗した (理由は標準エラー出力に表示します)。
+)";
+}
+
+}  // namespace zr::tools

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zr::tools {
+
+// The command line of the headless export. The password never appears on
+// it: it comes from a file or from standard input.
+struct ExportOptions {
+    bool Help = false;
+    bool List = false;
+    std::string OperatorCode;
+    std::string PasswordFile;
+    bool PasswordStdin = false;
+    std::string Server;             // client/server when set
+    std::optional<int> Record;      // data-list record number
+    std::string DataFolder;         // or the data set's folder
+    std::string Output;
+    std::optional<int> IncomeKind;  // 1 business, 2 other, 3 real estate, 4 agriculture
+    std::optional<int> TaxTreatment;  // 0 tax-included, 1 tax-excluded
+    bool Breakdowns = false;
+};
+
+// Reads the arguments (without the program name). Throws
+// std::invalid_argument with a UTF-8 message the person can act on.
+ExportOptions ParseOptions(const std::vector<std::string>& args);
+
+// The text --help prints (UTF-8).
+std::string HelpText();
+
+}  // namespace zr::tools
