@@ -53,6 +53,9 @@ DataSetFacts CurrentDataSet() {
     if (HasDataModule()) {
         const TDM& dm = DM();
         facts.database = dm.IBDatabaseDAT.Params().Database;
+        // The log names server and path apart; a client/server name carries both.
+        const std::string prefix = facts.server + ":";
+        if (!facts.server.empty() && facts.database.rfind(prefix, 0) == 0) facts.database.erase(0, prefix.size());
         facts.version = std::to_string(dm.AccInfo.VerMajor) + "." + std::to_string(dm.AccInfo.VerMinor1) + "." +
                         std::to_string(dm.AccInfo.VerMinor2);
     }
