@@ -116,6 +116,25 @@ TComDataExport::~TComDataExport() {
     }
 }
 
+void TComDataExport::TakeDataSetFacts(const engine::TAccInfo& a, const std::string& folder) {
+    DataDir = folder;
+    KomonsakiName = a.Shougou;
+    FiscalYear = a.Nendo;
+    PeriodStart = a.Kishu;
+    PeriodEnd = a.Kimatu;
+    ClosingDay = a.Sime;
+    FirstPeriod = a.FirstCell;
+    LastPeriod = a.LastCell;
+    FinalPeriod = a.LastCell;
+    TaxTreatment = a.TaxDefUh;
+    SimplifiedTax = a.TaxKanni;
+    TaxBusinessKind = a.TaxJigyou;
+    TaxCalcMethod = 0;
+    DataType = a.DataType;
+    CodeType = a.CodeType;
+    SyotokuSyurui = a.DataType != 2 ? 0 : a.CodeType == 2 ? 3 : a.CodeType == 4 ? 4 : 1;
+}
+
 fs::path TComDataExport::IniFilePath() const { return IniDir / "Zeltor.ini"; }
 
 std::string TComDataExport::IniSection(std::string_view modeCode) {

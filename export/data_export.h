@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_module.h"
 #include "engine/date.h"
 #include "export/xml_save_doc.h"
 
@@ -61,6 +62,13 @@ public:
     // with code kNoBasicVariant when the prefix (with the function identifier)
     // has no variant.
     void SetBasicNode(TXmlSaveDoc& doc) const;
+    // Takes the chosen data set's facts, as the wizard does when the data
+    // page is left: folder, name, fiscal year and period, closing day, the
+    // calculation range, the tax settings, data and code type, and the income
+    // kind the data set's statement implies (1 business, 3 real estate, 4
+    // agriculture for individuals; 0 otherwise).
+    void TakeDataSetFacts(const engine::TAccInfo& facts, const std::string& folder);
+
     // Writes the data section; each target product's descriptor supplies it.
     virtual void SetDataNode(TXmlSaveDoc& doc) = 0;
 

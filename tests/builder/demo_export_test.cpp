@@ -13,6 +13,7 @@
 #include "export/syotokuzei_data_export.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
+#include "support/demo_environment.h"
 #include "support/temp_dir.h"
 #include "xml_tree.h"
 
@@ -25,60 +26,18 @@ using Names = std::vector<std::string>;
 
 class DemoExportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::TStartupEnv& e = engine::Env();
-        e = engine::TStartupEnv();
-        root_ = refdb::BuildDemo(dir_.Path());
-        env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
-        env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
-        e.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
-        e.AppInfo.ZaimuRegKey = "TaveloZaimu";
-        e.AppInfo.HomeDir = "TaveloZaimu";
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.DbUser = "TAVELO";
-        e.DbPassword = "tavelo";
-        e.SysDir = root_.SysDir.string();
-        e.LogDir = dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
-        engine::CreateDataModule();
-    }
-    void TearDown() override {
-        if (engine::HasDataModule()) {
-            if (engine::DM().IBDatabaseDAT.Connected()) engine::DM().AccDatDisConnected(folder_, true, false);
-            engine::DestroyDataModule();
-        }
-        engine::Env() = engine::TStartupEnv();
-    }
-
     // Connects the first demo data set (general business with manufacturing)
-    // as the data-set connection does and fills the descriptor as the wizard
-    // does when the data page is left.
+    // and fills the descriptor as the wizard does when the data page is left.
     void Connect(TComDataExport& d) {
-        folder_ = root_.Datasets.at(0).Folder.string();
-        engine::Env().CurrentDataDir = folder_;
-        ASSERT_TRUE(engine::DM().fnAccDefConnected());
-        ASSERT_TRUE(engine::DM().fnAccDatConnected({}, folder_, true));
-        ASSERT_TRUE(engine::DM().fnGetAccInfo());
-        const engine::TAccInfo& a = engine::DM().AccInfo;
-        ASSERT_EQ(a.CodeType, 1);
-        d.DataDir = folder_;
-        d.KomonsakiName = a.Shougou;
-        d.PeriodStart = a.Kishu;
-        d.PeriodEnd = a.Kimatu;
-        d.TaxTreatment = a.TaxDefUh;
-        d.DataType = a.DataType;
-        d.CodeType = a.CodeType;
-        d.SyotokuSyurui = 1;
+        const std::string folder = demo_.Connect(demo_.Root().Datasets.at(0).Record);
+        ASSERT_EQ(engine::DM().AccInfo.CodeType, 1);
+        d.TakeDataSetFacts(engine::DM().AccInfo, folder);
+        ASSERT_EQ(d.SyotokuSyurui, 1);
     }
 
-    test::TempDir dir_;
-    test::ScopedEnv env_;
+    test::DemoEnvironment demo_;
+    const test::TempDir& dir_ = demo_.Dir();
     test::MessageRecorder messages_;
-    refdb::BuiltRoot root_;
-    std::string folder_;
 };
 
 TEST_F(DemoExportTest, WritesTheWholeFile) {
@@ -218,7 +177,7 @@ TEST_F(DemoExportTest, WritesTheWholeFile) {
 TEST_F(DemoExportTest, AFailedStatementReadingIsAnExportError) {
     {
         db::Attachment att;
-        att.Connect({root_.Datasets[0].Database.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        att.Connect({demo_.Root().Datasets[0].Database.string(), "TAVELO", "tavelo", "SJIS_0208"});
         db::Transaction tr(att, db::Transaction::Kind::Concurrency);
         tr.Start();
         db::Statement(tr, "DROP TABLE AO_KYUUYO").Execute();

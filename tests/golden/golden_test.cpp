@@ -16,6 +16,7 @@
 #include "export/syotokuzei_data_export.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
+#include "support/demo_environment.h"
 #include "support/temp_dir.h"
 
 namespace zr::exporter {
@@ -89,59 +90,15 @@ void Compare(const XmlNode& want, const XmlNode& got, const std::string& path) {
 
 class GoldenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::TStartupEnv& e = engine::Env();
-        e = engine::TStartupEnv();
-        root_ = refdb::BuildDemo(dir_.Path());
-        env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
-        env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
-        e.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
-        e.AppInfo.ZaimuRegKey = "TaveloZaimu";
-        e.AppInfo.HomeDir = "TaveloZaimu";
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.DbUser = "TAVELO";
-        e.DbPassword = "tavelo";
-        e.SysDir = root_.SysDir.string();
-        e.LogDir = dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
-        engine::CreateDataModule();
-    }
-    void TearDown() override {
-        Disconnect();
-        if (engine::HasDataModule()) engine::DestroyDataModule();
-        engine::Env() = engine::TStartupEnv();
-    }
-    void Disconnect() {
-        if (engine::HasDataModule() && engine::DM().IBDatabaseDAT.Connected())
-            engine::DM().AccDatDisConnected(folder_, true, false);
-    }
-
     // Connects the data set as the data-set connection does, fills the
     // descriptor as the wizard does when the data page is left, and writes
     // the whole file.
     fs::path Export(const Case& c, bool breakdowns) {
-        folder_.clear();
-        for (const refdb::BuiltDataset& d : root_.Datasets)
-            if (d.Record == c.record) folder_ = d.Folder.string();
-        if (folder_.empty()) throw std::runtime_error("no demo data set " + std::to_string(c.record));
-        const fs::path file = dir_ / (std::string(c.golden) + (breakdowns ? "" : "_short") + ".xml");
-        engine::Env().CurrentDataDir = folder_;
-        EXPECT_TRUE(engine::DM().fnAccDefConnected());
-        EXPECT_TRUE(engine::DM().fnAccDatConnected({}, folder_, true));
-        EXPECT_TRUE(engine::DM().fnGetAccInfo());
+        const fs::path file = demo_.Dir() / (std::string(c.golden) + (breakdowns ? "" : "_short") + ".xml");
+        const std::string folder = demo_.Connect(c.record);
         {
-            const engine::TAccInfo& a = engine::DM().AccInfo;
             TSyotokuzeiDataExport d(0, file);
-            d.DataDir = folder_;
-            d.KomonsakiName = a.Shougou;
-            d.PeriodStart = a.Kishu;
-            d.PeriodEnd = a.Kimatu;
-            d.TaxTreatment = a.TaxDefUh;
-            d.DataType = a.DataType;
-            d.CodeType = a.CodeType;
+            d.TakeDataSetFacts(engine::DM().AccInfo, folder);
             d.SyotokuSyurui = c.incomeKind;
             d.IncludeBreakdowns = breakdowns;
             TXmlSaveDoc doc("1.0", "", "Shift_JIS");
@@ -150,17 +107,14 @@ protected:
             d.SetDataNode(doc);
             doc.SaveToFile(file);
         }
-        Disconnect();
+        demo_.Disconnect();
         for (const auto& m : messages_.entries) ADD_FAILURE() << "message shown: " << m.text;
         messages_.entries.clear();
         return file;
     }
 
-    test::TempDir dir_;
-    test::ScopedEnv env_;
+    test::DemoEnvironment demo_;
     test::MessageRecorder messages_;
-    refdb::BuiltRoot root_;
-    std::string folder_;
 };
 
 TEST_F(GoldenTest, EachDemoDataSetWithBreakdowns) {

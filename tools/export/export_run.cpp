@@ -251,23 +251,11 @@ void ConnectDataSet(const std::string& folder, const exporter::TComDataExport& d
 // summary is built; the options take the place of page 3.
 void FillDescriptor(exporter::TComDataExport& d, const std::string& folder, const ExportOptions& o) {
     const engine::TAccInfo& a = engine::DM().AccInfo;
-    d.DataDir = folder;
-    d.KomonsakiName = a.Shougou;
-    d.FiscalYear = a.Nendo;
-    d.PeriodStart = a.Kishu;
-    d.PeriodEnd = a.Kimatu;
-    d.ClosingDay = a.Sime;
-    d.FirstPeriod = a.FirstCell;
-    d.LastPeriod = a.LastCell;
-    d.FinalPeriod = a.LastCell;
+    d.TakeDataSetFacts(a, folder);
+    // The tool's own default tax treatment: anything but "excluded" is included.
     d.TaxTreatment = a.TaxDefUh == 1 ? 1 : 0;
-    d.SimplifiedTax = a.TaxKanni;
-    d.TaxBusinessKind = a.TaxJigyou;
-    d.TaxCalcMethod = 0;
-    d.DataType = a.DataType;
-    d.CodeType = a.CodeType;
-    const int defaultKind = a.CodeType == 2 ? 3 : a.CodeType == 4 ? 4 : 1;
-    d.SyotokuSyurui = defaultKind;
+    // Individuals only reach this point, so the descriptor's income kind is the statement's.
+    const int defaultKind = d.SyotokuSyurui;
     if (o.IncomeKind) {
         // Only the general-business statements offer a choice (business or
         // other income); the others have one income kind each.

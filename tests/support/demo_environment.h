@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "engine/data_module.h"
+#include "engine/startup_env.h"
+#include "refdb/builder.h"
+#include "support/temp_dir.h"
+
+namespace zr::test {
+
+// The demo data root in a temporary folder, the start-up environment pointing
+// at it stand-alone (embedded engine) and a data module; all undone again at
+// the end.
+class DemoEnvironment {
+public:
+    DemoEnvironment() {
+        engine::TStartupEnv& e = engine::Env();
+        e = engine::TStartupEnv();
+        root_ = refdb::BuildDemo(dir_.Path());
+        env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
+        env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
+        e.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
+        e.AppInfo.ZaimuRegKey = "TaveloZaimu";
+        e.AppInfo.HomeDir = "TaveloZaimu";
+        e.AppInfo.DataDefFile = "ACCDEF.FDB";
+        e.AppInfo.DataFile = "ACCDAT.FDB";
+        e.DbUser = "TAVELO";
+        e.DbPassword = "tavelo";
+        e.SysDir = root_.SysDir.string();
+        e.LogDir = dir_ / "log";
+        std::filesystem::create_directories(e.LogDir);
+        e.PcName = "test-pc";
+        e.GroupId = 10000;
+        engine::CreateDataModule();
+    }
+    ~DemoEnvironment() {
+        Disconnect();
+        if (engine::HasDataModule()) engine::DestroyDataModule();
+        engine::Env() = engine::TStartupEnv();
+    }
+    DemoEnvironment(const DemoEnvironment&) = delete;
+    DemoEnvironment& operator=(const DemoEnvironment&) = delete;
+
+    // Connects the demo data set of that record as the data-set connection
+    // does and reads its facts; returns its folder.
+    std::string Connect(int record) {
+        folder_.clear();
+        for (const refdb::BuiltDataset& d : root_.Datasets)
+            if (d.Record == record) folder_ = d.Folder.string();
+        if (folder_.empty()) throw std::runtime_error("no demo data set " + std::to_string(record));
+        engine::Env().CurrentDataDir = folder_;
+        if (!engine::DM().fnAccDefConnected() || !engine::DM().fnAccDatConnected({}, folder_, true) ||
+            !engine::DM().fnGetAccInfo())
+            throw std::runtime_error("cannot connect demo data set " + std::to_string(record));
+        return folder_;
+    }
+    void Disconnect() {
+        if (engine::HasDataModule() && engine::DM().IBDatabaseDAT.Connected())
+            engine::DM().AccDatDisConnected(folder_, true, false);
+    }
+
+    const TempDir& Dir() const { return dir_; }
+    const refdb::BuiltRoot& Root() const { return root_; }
+
+private:
+    TempDir dir_;
+    ScopedEnv env_;
+    refdb::BuiltRoot root_;
+    std::string folder_;
+};
+
+}  // namespace zr::test
