@@ -50,6 +50,8 @@ def core():
     zanp_clear = "\n".join(
         f"    IF (NBEFORE < {k}) THEN ZANP{k:02d} = 0;" for k in range(1, 15))
     zanp_sum = " + ".join(f"ZANP{k:02d}" for k in range(1, 15))
+    tax_add = "\n".join(f"      {c} = {c} + T{c};" for c in KAR + KAS)
+    tax_vars = "\n".join(f"  DECLARE VARIABLE T{c} NUMERIC(18,4);" for c in KAR + KAS)
     return f"""-- The trial balance of the fiscal year, one row per account in use:
 -- the opening balance (KAISIZAN), the debit (KARnn) and credit (KASnn)
 -- totals of periods 1-16 from the journal, the previous year's opening
@@ -80,6 +82,7 @@ CREATE OR ALTER PROCEDURE SP_SISANHYO_CORE (
   DECLARE VARIABLE KAISINO SMALLINT = 1;
   DECLARE VARIABLE NBEFORE INTEGER = 0;
   DECLARE VARIABLE FILTERED SMALLINT = 0;
+{tax_vars}
 BEGIN
   TAX = COALESCE(TAX, 0);
   SCODE = COALESCE(SCODE, ''); BCODE = COALESCE(BCODE, '');
@@ -109,18 +112,26 @@ BEGIN
       SELECT W.TAISHAKU, W.KIKAN, W.KINGAKU - IIF(:TAX = 1, W.ZEIGAKU, 0) AS AMT
         FROM SIWAKE W
        WHERE W.KCODE = :KCODE AND {journal_filter("W")}
-      UNION ALL
-      SELECT W.TAISHAKU, W.KIKAN, W.ZEIGAKU
-        FROM SIWAKE W
-       WHERE :TAX = 1 AND :KCODE = :KARIUKE AND W.TAXCODE BETWEEN 100 AND 499
-         AND W.ZEIGAKU <> 0 AND {journal_filter("W")}
-      UNION ALL
-      SELECT W.TAISHAKU, W.KIKAN, W.ZEIGAKU
-        FROM SIWAKE W
-       WHERE :TAX = 1 AND :KCODE = :KARIBARAI AND W.TAXCODE BETWEEN 500 AND 599
-         AND W.ZEIGAKU <> 0 AND {journal_filter("W")}
     ) J
     INTO {", ".join(":" + c for c in KAR + KAS)};
+
+    -- Tax-excluded figures move the tax of every entry to the two tax
+    -- accounts. Asked only for those accounts: the search runs over the
+    -- whole journal.
+    IF (TAX = 1 AND (KCODE = KARIUKE OR KCODE = KARIBARAI)) THEN
+    BEGIN
+      SELECT
+        {(","+chr(10)+"        ").join(sums)}
+      FROM (
+        SELECT W.TAISHAKU, W.KIKAN, W.ZEIGAKU AS AMT
+          FROM SIWAKE W
+         WHERE ((:KCODE = :KARIUKE AND W.TAXCODE BETWEEN 100 AND 499)
+             OR (:KCODE = :KARIBARAI AND W.TAXCODE BETWEEN 500 AND 599))
+           AND W.ZEIGAKU <> 0 AND {journal_filter("W")}
+      ) J
+      INTO {", ".join(":T" + c for c in KAR + KAS)};
+{tax_add}
+    END
 
     SELECT
       {(","+chr(10)+"      ").join(prev)}
