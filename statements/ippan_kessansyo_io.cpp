@@ -247,6 +247,29 @@ void TIppanKessansyoIO::MapProfitAndLoss(const TWalkRow& r) {
     }
 }
 
+namespace {
+
+// Completes a pay breakdown: each of rows 1..last gets its total (salary plus
+// bonus), and row last + 1 the sums of months, salary, bonus, total and
+// withheld tax over those rows.
+template <typename Table>
+void SumPayRows(Table& rows, int last) {
+    auto& t = rows[last + 1];
+    t.TUKISUU = {};
+    t.KYUUYO = t.SHOUYO = t.GOUKEI = t.GENSEN = {};
+    for (int i = 1; i <= last; ++i) {
+        auto& k = rows[i];
+        k.GOUKEI = k.KYUUYO + k.SHOUYO;
+        t.TUKISUU += k.TUKISUU;
+        t.KYUUYO += k.KYUUYO;
+        t.SHOUYO += k.SHOUYO;
+        t.GOUKEI += k.GOUKEI;
+        t.GENSEN += k.GENSEN;
+    }
+}
+
+}  // namespace
+
 void TIppanKessansyoIO::CalcTotals(int genkaUse) {
     TKojinKessansyoRec& R = Rec;
 
@@ -257,38 +280,10 @@ void TIppanKessansyoIO::CalcTotals(int genkaUse) {
         R.Tukibetu[15].Siire += R.Tukibetu[i].Siire;
     }
 
-    // Salaries: row 6 (the further employees) belongs to the totals.
-    TKyuyoChinginRec kt;
-    for (int i = 1; i <= 6; ++i) {
-        TKyuyoChinginRec& k = R.Kyuyo[i];
-        k.GOUKEI = k.KYUUYO + k.SHOUYO;
-        kt.TUKISUU += k.TUKISUU;
-        kt.KYUUYO += k.KYUUYO;
-        kt.SHOUYO += k.SHOUYO;
-        kt.GOUKEI += k.GOUKEI;
-        kt.GENSEN += k.GENSEN;
-    }
-    R.Kyuyo[7].TUKISUU = kt.TUKISUU;
-    R.Kyuyo[7].KYUUYO = kt.KYUUYO;
-    R.Kyuyo[7].SHOUYO = kt.SHOUYO;
-    R.Kyuyo[7].GOUKEI = kt.GOUKEI;
-    R.Kyuyo[7].GENSEN = kt.GENSEN;
-
-    TSenjyusyaKyuyoRec st;
-    for (int i = 1; i <= 5; ++i) {
-        TSenjyusyaKyuyoRec& k = R.Senjyusya[i];
-        k.GOUKEI = k.KYUUYO + k.SHOUYO;
-        st.TUKISUU += k.TUKISUU;
-        st.KYUUYO += k.KYUUYO;
-        st.SHOUYO += k.SHOUYO;
-        st.GOUKEI += k.GOUKEI;
-        st.GENSEN += k.GENSEN;
-    }
-    R.Senjyusya[6].TUKISUU = st.TUKISUU;
-    R.Senjyusya[6].KYUUYO = st.KYUUYO;
-    R.Senjyusya[6].SHOUYO = st.SHOUYO;
-    R.Senjyusya[6].GOUKEI = st.GOUKEI;
-    R.Senjyusya[6].GENSEN = st.GENSEN;
+    // Salaries (row 6, the further employees, belongs to the totals) and
+    // family employees: each row's total, then the totals row.
+    SumPayRows(R.Kyuyo, 6);
+    SumPayRows(R.Senjyusya, 5);
 
     // Bad-debt allowance: collective rate 5.5 % (classification 0) or 3.3 %
     // (classification 1, financial businesses); otherwise the limit as entered.
