@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/firebird.h"
+#include "support/fb_test_server.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,11 +36,6 @@ const std::string kTakaKanji = "\xFB\xFC";
 const std::string kWaveDash = "\x81\x60";
 const std::string kSo = "\x83\x5C";
 const std::string kHyo = "\x95\x5C";
-
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci && *ci && std::strcmp(ci, "false") != 0 && std::strcmp(ci, "0") != 0;
-}
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
@@ -126,7 +122,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!test_.Create(GetParam(), UniqueName(), why)) {
-            if (InCi()) FAIL() << why;
+            if (zr::test::InCi()) FAIL() << why;
             GTEST_SKIP() << why;
         }
     }
