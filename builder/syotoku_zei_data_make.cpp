@@ -19,9 +19,19 @@ int TSyotokuZeiDataMake::MakeData(exporter::TXmlSaveDoc& doc, int incomeKind, in
         Status = kMakeDataStaged;
         break;
     case kFudousanSyotoku:
-        throw EBuilderError("不動産所得用の決算書データはこのバージョンでは作成できません。");
+        if (!fudosan_ || !rentals_) throw std::logic_error("the real-estate statement was not attached to the builder");
+        StageFudosan(*fudosan_);
+        Tukibetu.clear();
+        Seizou.clear();
+        Status = kMakeDataStaged;
+        break;
     case kNougyouSyotoku:
-        throw EBuilderError("農業所得用の決算書データはこのバージョンでは作成できません。");
+        if (!nougyou_) throw std::logic_error("the agricultural statement was not attached to the builder");
+        StageNougyou(*nougyou_);
+        Tukibetu.clear();
+        Seizou.clear();
+        Status = kMakeDataStaged;
+        break;
     default:
         Soneki.clear();
         Tukibetu.clear();
@@ -37,6 +47,12 @@ int TSyotokuZeiDataMake::MakeData(exporter::TXmlSaveDoc& doc, int incomeKind, in
         break;
     case kSonotaSyotoku:
         WriteIppan(doc, doc.AddNode(data, "SONOTASYOTOKU"), *ippan_);
+        break;
+    case kFudousanSyotoku:
+        WriteFudosan(doc, doc.AddNode(data, "FUDOUSANSYOTOKU"), *fudosan_, *rentals_);
+        break;
+    case kNougyouSyotoku:
+        WriteNougyou(doc, doc.AddNode(data, "NOUGYOUSYOTOKU"), *nougyou_);
         break;
     default:
         break;

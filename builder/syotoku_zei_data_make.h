@@ -10,6 +10,9 @@
 
 namespace zr::statements {
 struct TKojinKessansyoRec;
+struct TFudosanKessansyoRec;
+struct TFudosanSyotokuRec;
+struct TNougyouKessansyoRec;
 }  // namespace zr::statements
 
 namespace zr::builder {
@@ -57,15 +60,23 @@ public:
     // kinds 1 and 2. Only the statement is kept, not its store: the builder
     // reads nothing else. The record must outlive MakeData.
     void AttachIppan(const statements::TKojinKessansyoRec& rec) { ippan_ = &rec; }
+    // The real-estate statement (code type 2), read by income kind 3, with
+    // the store's list of all rental rows (not only the printed ones).
+    void AttachFudosan(const statements::TFudosanKessansyoRec& rec,
+                       const std::vector<statements::TFudosanSyotokuRec>& rentals) {
+        fudosan_ = &rec;
+        rentals_ = &rentals;
+    }
+    // The agricultural statement (code type 4), read by income kind 4.
+    void AttachNougyou(const statements::TNougyouKessansyoRec& rec) { nougyou_ = &rec; }
 
     // Appends "DATA" to the document element and writes the variant of the
     // income kind into it. Returns kMakeDataStaged when a variant was written,
     // kMakeDataNone (and an empty "DATA") for an income kind outside 1-4.
     // taxTreatment (0 tax-included, 1 tax-excluded) is kept for reference:
     // the statement's figures already reflect it. Errors of the writer pass
-    // through; EBuilderError for the real-estate and agricultural variants
-    // (not in this build) and std::logic_error when the statement the income
-    // kind needs was not attached.
+    // through; std::logic_error when the statement the income kind needs was
+    // not attached.
     int MakeData(exporter::TXmlSaveDoc& doc, int incomeKind, int taxTreatment);
 
     int Status = 0;                 // result of the last run
@@ -77,7 +88,7 @@ public:
     // Staged figures of the last run, one amount per exported element in slot
     // order (ten-thousandths of a yen).
     std::vector<engine::Amount> Soneki;    // profit and loss
-    std::vector<engine::Amount> Tukibetu;  // monthly sales and purchases (general variant)
+    std::vector<engine::Amount> Tukibetu;  // monthly sales and purchases (general variant only)
     std::vector<engine::Amount> Taisyaku;  // balance sheet
     std::vector<engine::Amount> Seizou;    // cost of manufacturing (general variant)
 
@@ -87,7 +98,17 @@ private:
     void WriteIppanBreakdowns(exporter::TXmlSaveDoc& doc, xmlNodePtr variant,
                               const statements::TKojinKessansyoRec& rec) const;
 
+    void StageFudosan(const statements::TFudosanKessansyoRec& rec);
+    void WriteFudosan(exporter::TXmlSaveDoc& doc, xmlNodePtr variant, const statements::TFudosanKessansyoRec& rec,
+                      const std::vector<statements::TFudosanSyotokuRec>& rentals) const;
+    void StageNougyou(const statements::TNougyouKessansyoRec& rec);
+    void WriteNougyou(exporter::TXmlSaveDoc& doc, xmlNodePtr variant,
+                      const statements::TNougyouKessansyoRec& rec) const;
+
     const statements::TKojinKessansyoRec* ippan_ = nullptr;
+    const statements::TFudosanKessansyoRec* fudosan_ = nullptr;
+    const std::vector<statements::TFudosanSyotokuRec>* rentals_ = nullptr;
+    const statements::TNougyouKessansyoRec* nougyou_ = nullptr;
 };
 
 }  // namespace zr::builder

@@ -369,13 +369,14 @@ TEST_F(BuilderTest, UnknownIncomeKindGivesEmptyData) {
     }
 }
 
-TEST_F(BuilderTest, VariantsNotInThisBuildAndMissingStatementAreErrors) {
+TEST_F(BuilderTest, AMissingStatementIsAnErrorAndWritesNothing) {
+    // The general statement does not stand in for the one an income kind needs.
     for (int kind : {kFudousanSyotoku, kNougyouSyotoku}) {
         TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         doc.CreateRoot("REPORT", "");
         TSyotokuZeiDataMake maker;
         maker.AttachIppan(rec_);
-        EXPECT_THROW(maker.MakeData(doc, kind, 0), EBuilderError) << kind;
+        EXPECT_THROW(maker.MakeData(doc, kind, 0), std::logic_error) << kind;
         EXPECT_EQ(doc.Root()->children, nullptr) << "nothing written for kind " << kind;
     }
     TXmlSaveDoc doc("1.0", "", "Shift_JIS");
