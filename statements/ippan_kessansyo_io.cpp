@@ -10,17 +10,6 @@ namespace {
 // Printed rows of the depreciation schedule on the general statement.
 constexpr int kGenkaPrintedRows = 11;
 
-// The collective bad-debt limit: receivables × rate (per mille), kept to a
-// ten-thousandth of a yen (nearest, ties to even, as a currency product is
-// taken back), then rounded to whole yen by the statement's mode.
-Amount CollectiveLimit(Amount receivables, int perMille, int hasuu) {
-    __int128 n = __int128(receivables.Units()) * perMille;
-    __int128 q = n / 1000, r = n % 1000;
-    if (r < 0) r = -r;
-    if (r > 500 || (r == 500 && (q % 2 != 0))) q += n < 0 ? -1 : 1;
-    return engine::RoundYen(hasuu, Amount::FromUnits(std::int64_t(q)));
-}
-
 }  // namespace
 
 TIppanKessansyoIO::TIppanKessansyoIO() { ClearRecord(); }
@@ -50,40 +39,8 @@ void TIppanKessansyoIO::SelectIppan(int argument) {
                     Rec.Koujo.Base = q.AsAmount("KOUJO7");
                 });
 
-    // Salaries and family employees share one table, told apart by SENJYU.
-    {
-        db::Statement q(*transaction_,
-                        "SELECT REC,NUMBER,SENJYU,SIMEI,TUZUKIGARA,NENREI,TUKISUU,KYUUYO,SHOUYO,GOUKEI,GENSEN "
-                        "FROM AO_KYUUYO WHERE SENJYU=:SENJYU ORDER BY NUMBER");
-        q.Set("SENJYU", 0);
-        while (q.Fetch()) {
-            int n = int(q.AsInt("NUMBER"));
-            if (!Rec.Kyuyo.Has(n)) continue;
-            TKyuyoChinginRec& k = Rec.Kyuyo[n];
-            k.SIMEI = q.AsString("SIMEI");
-            k.NENREI = int(q.AsInt("NENREI"));
-            k.TUKISUU = int(q.AsInt("TUKISUU"));
-            k.KYUUYO = q.AsAmount("KYUUYO");
-            k.SHOUYO = q.AsAmount("SHOUYO");
-            k.GOUKEI = q.AsAmount("GOUKEI");
-            k.GENSEN = q.AsAmount("GENSEN");
-        }
-        q.Close();
-        q.Set("SENJYU", 1);
-        while (q.Fetch()) {
-            int n = int(q.AsInt("NUMBER"));
-            if (!Rec.Senjyusya.Has(n)) continue;
-            TSenjyusyaKyuyoRec& k = Rec.Senjyusya[n];
-            k.SIMEI = q.AsString("SIMEI");
-            k.TUZUKIGARA = q.AsString("TUZUKIGARA");
-            k.NENREI = int(q.AsInt("NENREI"));
-            k.TUKISUU = int(q.AsInt("TUKISUU"));
-            k.KYUUYO = q.AsAmount("KYUUYO");
-            k.SHOUYO = q.AsAmount("SHOUYO");
-            k.GOUKEI = q.AsAmount("GOUKEI");
-            k.GENSEN = q.AsAmount("GENSEN");
-        }
-    }
+    ReadSalaries(*transaction_, Rec.Kyuyo.Span());
+    ReadFamilyEmployees(*transaction_, Rec.Senjyusya.Span());
 
     TGenkaTarget genka;
     genka.Printed = &Rec.Genka[1];
@@ -93,59 +50,10 @@ void TIppanKessansyoIO::SelectIppan(int argument) {
     genka.General = true;
     LoadDepreciation(genka);
 
-    {
-        db::Statement q(*transaction_, "SELECT REC,SIHARAISAKI1,SIHARAISAKI2,KIMATU,RISI,KEIHI FROM AO_RISI ORDER BY REC");
-        while (q.Fetch()) {
-            int n = int(q.AsInt("REC"));
-            if (!Rec.Risi.Has(n)) continue;
-            TRisiWaribikiRec& r = Rec.Risi[n];
-            r.SIHARAISAKI1 = q.AsString("SIHARAISAKI1");
-            r.SIHARAISAKI2 = q.AsString("SIHARAISAKI2");
-            r.KIMATU = q.AsAmount("KIMATU");
-            r.RISI = q.AsAmount("RISI");
-            r.KEIHI = q.AsAmount("KEIHI");
-        }
-    }
-    {
-        db::Statement q(*transaction_,
-                        "SELECT REC,SIHARAISAKI1,SIHARAISAKI2,BUKKEN1,BUKKEN2,KENRI,KOUSIN,TINRYOU,KEIHI FROM AO_TIDAI "
-                        "ORDER BY REC");
-        while (q.Fetch()) {
-            int n = int(q.AsInt("REC"));
-            if (!Rec.Tidai.Has(n)) continue;
-            TJidaiYachinRec& r = Rec.Tidai[n];
-            r.SIHARAISAKI1 = q.AsString("SIHARAISAKI1");
-            r.SIHARAISAKI2 = q.AsString("SIHARAISAKI2");
-            r.BUKKEN1 = q.AsString("BUKKEN1");
-            r.BUKKEN2 = q.AsString("BUKKEN2");
-            r.KENRI = q.AsAmount("KENRI");
-            r.KOUSIN = q.AsAmount("KOUSIN");
-            r.TINRYOU = q.AsAmount("TINRYOU");
-            r.KEIHI = q.AsAmount("KEIHI");
-        }
-    }
-    {
-        db::Statement q(*transaction_,
-                        "SELECT REC,SIHARAISAKI1,SIHARAISAKI2,HOUSHU,KEIHI,GENSEN FROM AO_HOUSHU ORDER BY REC");
-        while (q.Fetch()) {
-            int n = int(q.AsInt("REC"));
-            if (!Rec.Housyu.Has(n)) continue;
-            TZeirisiHousyuuRec& r = Rec.Housyu[n];
-            r.SIHARAISAKI1 = q.AsString("SIHARAISAKI1");
-            r.SIHARAISAKI2 = q.AsString("SIHARAISAKI2");
-            r.HOUSHU = q.AsAmount("HOUSHU");
-            r.KEIHI = q.AsAmount("KEIHI");
-            r.GENSEN = q.AsAmount("GENSEN");
-        }
-    }
-    {
-        db::Statement q(*transaction_, "SELECT REC,NOTE FROM AO_NOTE ORDER BY REC");
-        while (q.Fetch()) {
-            int n = int(q.AsInt("REC"));
-            if (n > Rec.Note.Count) break;
-            if (Rec.Note.Has(n)) Rec.Note[n] = q.AsString("NOTE");
-        }
-    }
+    ReadInterest(*transaction_, Rec.Risi.Span());
+    ReadRent(*transaction_, Rec.Tidai.Span());
+    ReadFees(*transaction_, Rec.Housyu.Span());
+    ReadNotes(*transaction_, Rec.Note.Span());
 
     WalkBalances(Rec.Sisan.Span(), Rec.Fusai.Span(), [this](const TWalkRow& r) { MapProfitAndLoss(r); });
 
@@ -247,29 +155,6 @@ void TIppanKessansyoIO::MapProfitAndLoss(const TWalkRow& r) {
     }
 }
 
-namespace {
-
-// Completes a pay breakdown: each of rows 1..last gets its total (salary plus
-// bonus), and row last + 1 the sums of months, salary, bonus, total and
-// withheld tax over those rows.
-template <typename Table>
-void SumPayRows(Table& rows, int last) {
-    auto& t = rows[last + 1];
-    t.TUKISUU = {};
-    t.KYUUYO = t.SHOUYO = t.GOUKEI = t.GENSEN = {};
-    for (int i = 1; i <= last; ++i) {
-        auto& k = rows[i];
-        k.GOUKEI = k.KYUUYO + k.SHOUYO;
-        t.TUKISUU += k.TUKISUU;
-        t.KYUUYO += k.KYUUYO;
-        t.SHOUYO += k.SHOUYO;
-        t.GOUKEI += k.GOUKEI;
-        t.GENSEN += k.GENSEN;
-    }
-}
-
-}  // namespace
-
 void TIppanKessansyoIO::CalcTotals(int genkaUse) {
     TKojinKessansyoRec& R = Rec;
 
@@ -294,21 +179,7 @@ void TIppanKessansyoIO::CalcTotals(int genkaUse) {
 
     // Depreciation totals: the regular assets; the small assets' expense
     // joins the expense column.
-    TGenkaSyokyakuRec gt;
-    for (const TGenkaSyokyakuRec& g : GenkaList) {
-        if (g.Method == 5) continue;
-        gt.SyutoKin += g.SyutoKin;
-        gt.HosyouGaku += g.HosyouGaku;
-        gt.Base += g.Base;
-        gt.Ordinary += g.Ordinary;
-        gt.Additional += g.Additional;
-        gt.Total += g.Total;
-        gt.Expense += g.Expense;
-        gt.BookAtEnd += g.BookAtEnd;
-        gt.BookAtStart += g.BookAtStart;
-    }
-    for (const TGenkaSyokyakuRec& g : SyougakuList) gt.Expense += g.Expense;
-    R.Genka[12] = gt;
+    R.Genka[12] = DepreciationTotals(GenkaList, SyougakuList);
 
     // Cost of manufacturing.
     auto& M = R.Seizo;
@@ -338,34 +209,12 @@ void TIppanKessansyoIO::CalcTotals(int genkaUse) {
 
     // Blue-return special deduction: what is left of the limit after the
     // part taken against real-estate income, never more than the income.
-    TAoiroKoujoRec& kj = R.Koujo;
-    kj.Base = P[43].Kingaku < Amount() ? Amount() : P[43].Kingaku;
-    if (kj.KOUJOKUBUN == 0 || kj.KOUJOKUBUN == 1) {
-        const Amount limit = Amount::FromYen(kj.KOUJOKUBUN == 0 ? 650000 : 100000);
-        const Amount taken = kj.KOUJO6 >= limit ? limit : kj.KOUJO6;
-        Amount deduction = limit - taken;
-        if (kj.Base <= deduction) deduction = kj.Base;
-        if (kj.KOUJOKUBUN == 0) {
-            kj.Taken650 = taken;
-            kj.Koujo650 = deduction;
-        } else {
-            kj.Taken100 = taken;
-            kj.Koujo100 = deduction;
-        }
-        P[44].Kingaku = deduction;
-    }
+    if (auto deduction = SpecialDeduction(R.Koujo, P[43].Kingaku)) P[44].Kingaku = *deduction;
     P[45].Kingaku = P[43].Kingaku - P[44].Kingaku;
 
     R.Fusai[24].Kimatu = P[43].Kingaku;
 
-    R.Sisan[25].Kishu = R.Sisan[25].Kimatu = Amount();
-    R.Fusai[25].Kishu = R.Fusai[25].Kimatu = Amount();
-    for (int i = 1; i <= 24; ++i) {
-        R.Sisan[25].Kishu += R.Sisan[i].Kishu;
-        R.Sisan[25].Kimatu += R.Sisan[i].Kimatu;
-        R.Fusai[25].Kishu += R.Fusai[i].Kishu;
-        R.Fusai[25].Kimatu += R.Fusai[i].Kimatu;
-    }
+    TotalBalanceSheet(R.Sisan.Span(), R.Fusai.Span());
 
     // Without the cost-of-manufacturing statement its lines print empty; the
     // profit and loss keeps what was computed from them.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "statements/breakdowns.h"
 #include "statements/kojin_kessansyo_io.h"
 
 namespace zr::statements {
@@ -10,64 +11,6 @@ namespace zr::statements {
 struct TTukibetuRec {
     Amount Uriage;  // sales
     Amount Siire;   // purchases
-};
-
-// Bad-debt allowance (貸倒引当金).
-struct TKasidaoreRec {
-    Amount KURIIRE1;      // individually assessed provision
-    Amount KURIIRE2;      // receivables subject to the collective provision
-    Amount KURIIRE3;      // collective limit
-    Amount KURIIRE4;      // collective provision
-    Amount KURIIRE5;      // total provision
-    int GYOUSHUKUBUN = 0; // business classification: 0 rate 5.5 %, 1 rate 3.3 %
-    int HASUU = 0;        // RoundYen mode of the collective limit
-};
-
-// Salaries (給料賃金の内訳).
-struct TKyuyoChinginRec {
-    std::string SIMEI;    // name; row 6: the number of further employees as text
-    int NENREI = 0;       // age
-    int TUKISUU = 0;      // months worked
-    Amount KYUUYO, SHOUYO, GOUKEI, GENSEN;
-};
-
-// Family employees (専従者給与の内訳).
-struct TSenjyusyaKyuyoRec {
-    std::string SIMEI, TUZUKIGARA;
-    int NENREI = 0;
-    int TUKISUU = 0;
-    Amount KYUUYO, SHOUYO, GOUKEI, GENSEN;
-};
-
-// Blue-return special deduction (青色申告特別控除).
-struct TAoiroKoujoRec {
-    Amount KOUJO6;        // deduction already taken against real-estate income
-    Amount Base;          // income before the deduction, 0 when negative
-    Amount Taken650;      // 650,000-yen kind: amount taken
-    Amount Koujo650;      // 650,000-yen kind: deduction
-    Amount Taken100;      // 100,000-yen kind: amount taken
-    Amount Koujo100;      // 100,000-yen kind: deduction
-    int KOUJOKUBUN = 0;   // 0 the 650,000-yen kind, 1 the 100,000-yen kind
-};
-
-// Interest (利子割引料の内訳).
-struct TRisiWaribikiRec {
-    std::string SIHARAISAKI1, SIHARAISAKI2;
-    Amount KIMATU;   // loan balance at year end
-    Amount RISI;     // interest
-    Amount KEIHI;    // part counted as expense
-};
-
-// Rent (地代家賃の内訳).
-struct TJidaiYachinRec {
-    std::string SIHARAISAKI1, SIHARAISAKI2, BUKKEN1, BUKKEN2;
-    Amount KENRI, KOUSIN, TINRYOU, KEIHI;
-};
-
-// Professional fees (税理士・弁護士等の報酬・料金の内訳).
-struct TZeirisiHousyuuRec {
-    std::string SIHARAISAKI1, SIHARAISAKI2;
-    Amount HOUSHU, KEIHI, GENSEN;
 };
 
 // The general-business statement (一般用). Tables are numbered from 1.
