@@ -311,14 +311,15 @@ void CalcBalanceFigures(TBalanceRows& rows, int lastRow, int excludeOpening, int
                 if (r.Account.GROUPM1 == "2100" && r.SUBREC == 23) capital = &r;
             }
         }
-        // The proprietor's drawings and loans of the months before the start
-        // are settled into the capital, which also takes up what the opening
-        // assets leave after the opening liabilities.
+        // The proprietor's drawings and loans are settled into the capital,
+        // so that the opening column shows them at zero and still balances.
+        // (The capital already stands for what the opening assets leave after
+        // the liabilities; adding that difference as well would count the
+        // proprietor's equity twice.)
         if (capital) {
             const Amount loansOpening = loans ? loans->RangeOpening : Amount();
             const Amount drawingsOpening = drawings ? drawings->RangeOpening : Amount();
-            capital->RangeOpening = loansOpening - drawingsOpening + capital->RangeOpening +
-                                    (row(11).RangeOpening - (row(15).RangeOpening + row(16).RangeOpening));
+            capital->RangeOpening = loansOpening - drawingsOpening + capital->RangeOpening;
             if (drawings && drawings != capital) drawings->RangeOpening = Amount();
             if (loans && loans != capital) loans->RangeOpening = Amount();
         }

@@ -7,8 +7,9 @@ SET TERM ^ ;
 -- totals of periods 1-16 from the journal, the previous year's opening
 -- (KISHU1) and period movements (ZANM15 = period 1 ... ZANM00 = period
 -- 16), and for a data set whose bookkeeping starts after the first fiscal
--- month the balance at that start (KISHU0) and the stored movements of the
--- periods before it (ZANP01 ...).
+-- month the balance at the start of the fiscal year (KISHU0) and the stored
+-- movements of the periods before the first booked month (ZANP01 ...);
+-- KAISIZAN is then the balance at the first booked month.
 --
 -- TAX 0: amounts including consumption tax, as entered. TAX 1: amounts
 -- excluding it; the tax of each journal side goes to the output-tax
@@ -341,7 +342,14 @@ BEGIN
     IF (NBEFORE < 12) THEN ZANP12 = 0;
     IF (NBEFORE < 13) THEN ZANP13 = 0;
     IF (NBEFORE < 14) THEN ZANP14 = 0;
-    KISHU0 = KAISIZAN + ZANP01 + ZANP02 + ZANP03 + ZANP04 + ZANP05 + ZANP06 + ZANP07 + ZANP08 + ZANP09 + ZANP10 + ZANP11 + ZANP12 + ZANP13 + ZANP14;
+    -- A mid-year start: the stored opening is the balance at the start of
+    -- the fiscal year, which is what the statement's opening column shows
+    -- (KISHU0). The opening the period columns continue from is the balance
+    -- at the first booked month: the stored opening plus the movements
+    -- carried over from before it (for profit-and-loss accounts, the
+    -- year's amounts so far).
+    KISHU0 = KAISIZAN;
+    KAISIZAN = KAISIZAN + ZANP01 + ZANP02 + ZANP03 + ZANP04 + ZANP05 + ZANP06 + ZANP07 + ZANP08 + ZANP09 + ZANP10 + ZANP11 + ZANP12 + ZANP13 + ZANP14;
 
     IF (FILTERED = 1) THEN
     BEGIN

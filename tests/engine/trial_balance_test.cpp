@@ -702,8 +702,8 @@ TEST(TrialBalanceCalc, PeriodBelowOneOnlyWarns) {
 //   cash 1110 (1) 1200, allowance 1115 (2) 50, drawings 1700 (1) 300
 //   -> total assets r11 = 1200 - 50 + 300 = 1450
 //   payable 2110 (3) 400 -> r15; loans 3290 (3) 200 -> r20; capital 3320 (3) 600 -> r21
-// The capital then opens at loans - drawings + capital + (r11 - (r15 + r16))
-//   = 200 - 300 + 600 + (1450 - 400) = 1550; drawings and loans open at 0.
+// The capital then opens at loans - drawings + capital = 200 - 300 + 600 =
+// 500; drawings and loans open at 0.
 TEST(TrialBalanceCalc, MidYearStartOpensTheBalanceSheetAtTheFirstBookedMonth) {
     TBalanceFacts facts;
     facts.KaisiNo = 7;
@@ -723,7 +723,7 @@ TEST(TrialBalanceCalc, MidYearStartOpensTheBalanceSheetAtTheFirstBookedMonth) {
     EXPECT_EQ(t[53].RangeOpening, Amount());  // drawings
     EXPECT_EQ(t[54].RangeOpening, Y(400));
     EXPECT_EQ(t[55].RangeOpening, Amount());  // loans
-    EXPECT_EQ(t[56].RangeOpening, Y(1550));
+    EXPECT_EQ(t[56].RangeOpening, Y(500));
     EXPECT_EQ(t[57].RangeOpening, Amount());  // profit and loss untouched
     EXPECT_EQ(t[11].RangeOpening, Y(1450));
     EXPECT_EQ(t[15].RangeOpening, Y(400));

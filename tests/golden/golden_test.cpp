@@ -34,10 +34,9 @@ struct Case {
 const Case kCases[] = {
     {1, "01_general_manufacturing", 1},
     {2, "02_other_writer", 2},
-    // The clinic (06_clinic_midyear.xml) starts bookkeeping in April; its
-    // golden file carries the full-year figures, which the export does not
-    // reproduce yet (the opening balances of a mid-year start), so it is not
-    // compared until that rule is settled.
+    // Bookkeeping from April: the opening column at 1 January, full-year
+    // figures including the months carried over from before the start.
+    {6, "06_clinic_midyear", 1},
 };
 
 // The golden files are UTF-8 copies for reading; the program's file is read

@@ -84,7 +84,7 @@ TEST(DemoBuilderTest, BuildsEveryDataSetWithListEntryAndStatusFile) {
         EXPECT_GT(right.AsInt(0), 0) << d.Name;
         // The balances at the first booked month (openings plus the movements
         // carried over from before a mid-year start) balance as well.
-        db::Statement start(tr, "SELECT SUM(IIF(TAISHAKU IN (1,4), KISHU0, -KISHU0)) FROM SP_SISANHYO_KESSAN(0,-1)");
+        db::Statement start(tr, "SELECT SUM(IIF(TAISHAKU IN (1,4), KAISIZAN, -KAISIZAN)) FROM SP_SISANHYO_KESSAN(0,-1)");
         ASSERT_TRUE(start.Fetch());
         EXPECT_TRUE(start.AsAmount(0).IsZero()) << d.Name;
         db::Statement facts(tr, "SELECT KAISINO,SIME FROM ACCDEF1");

@@ -120,8 +120,10 @@ TEST_F(TrialBalanceTest, SettlementBalanceAgreesWithTheJournalInBothTaxModes) {
     }
 }
 
-// A business that starts in the seventh month: the balance at the start and
-// the stored movements of the periods before it; later periods carry none.
+// A business that starts in the seventh month: the balance at the start of
+// the fiscal year, the stored movements of the periods before the first
+// booked month, and the balance at that month which the booked periods
+// continue from; later periods carry no stored movements.
 TEST(TrialBalanceMidYearTest, StartColumnsComeFromTheStoredMovements) {
     test::TempDir dir;
     json d = json::parse(R"({
@@ -144,7 +146,8 @@ TEST(TrialBalanceMidYearTest, StartColumnsComeFromTheStoredMovements) {
     q.Set("K", "101");
     ASSERT_TRUE(q.Fetch());
     // Month 7 is period 9: the eight periods before it.
-    EXPECT_EQ(q.AsAmount("KISHU0"), Amount::FromYen(1000 + 10 + 20 + 30 + 40 + 50 + 60 + 70 + 80));
+    EXPECT_EQ(q.AsAmount("KISHU0"), Amount::FromYen(1000));
+    EXPECT_EQ(q.AsAmount("KAISIZAN"), Amount::FromYen(1000 + 10 + 20 + 30 + 40 + 50 + 60 + 70 + 80));
     EXPECT_EQ(q.AsAmount("ZANP08"), Amount::FromYen(80));
     EXPECT_EQ(q.AsAmount("ZANP09"), Amount()) << "period 9 is booked";
     EXPECT_EQ(q.AsAmount("KAR09"), Amount::FromYen(500));
