@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
+#include "support/embedded.h"
 #include "support/temp_dir.h"
 
 namespace zr::refdb {
@@ -16,12 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-db::ConnectParams Embedded(const std::filesystem::path& file) {
-    db::ConnectParams p;
-    p.Database = file.string();
-    p.User = "SYSDBA";
-    return p;
-}
+using test::Embedded;
 
 TEST(DemoBuilderTest, BuildsEveryDataSetWithListEntryAndStatusFile) {
     test::TempDir dir;

@@ -5,17 +5,13 @@
 #include "db/firebird.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
+#include "support/embedded.h"
 #include "support/temp_dir.h"
 
 namespace zr::refdb {
 namespace {
 
-db::ConnectParams Embedded(const std::filesystem::path& file) {
-    db::ConnectParams p;
-    p.Database = file.string();
-    p.User = "SYSDBA";
-    return p;
-}
+using test::Embedded;
 
 // A system database with three operators: 10 limited to its data-set
 // rights, 11 with the right to every data set and job level 9, 12 without a

@@ -8,17 +8,13 @@
 #include "db/firebird.h"
 #include "refdb/builder.h"
 #include "refdb/sql_script.h"
+#include "support/embedded.h"
 #include "support/temp_dir.h"
 
 namespace zr::refdb {
 namespace {
 
-db::ConnectParams Embedded(const std::filesystem::path& file) {
-    db::ConnectParams p;
-    p.Database = file.string();
-    p.User = "SYSDBA";
-    return p;
-}
+using test::Embedded;
 
 // Freshly created databases of the three kinds, shared by the checks.
 class SchemaTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "engine/amount.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
+#include "support/embedded.h"
 #include "support/temp_dir.h"
 
 namespace zr::refdb {
@@ -17,12 +18,7 @@ namespace {
 using engine::Amount;
 using nlohmann::json;
 
-db::ConnectParams Embedded(const std::filesystem::path& file) {
-    db::ConnectParams p;
-    p.Database = file.string();
-    p.User = "SYSDBA";
-    return p;
-}
+using test::Embedded;
 
 struct Totals {
     std::array<Amount, 17> debit{}, credit{};
