@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/date.h"
 #include "engine/text.h"
 
 namespace zr::builder {
@@ -25,6 +26,21 @@ std::string TrimBlanks(std::string_view s) {
     while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
     return std::string(s.substr(b, e - b));
+}
+
+// A whole number written in decimal digits, blanks around it allowed; false
+// for anything else (a sign, a letter, nothing at all).
+bool Digits(std::string_view text, int& value) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    if (b == e || e - b > 9) return false;
+    value = 0;
+    for (size_t i = b; i < e; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
 }
 
 }  // namespace
@@ -56,6 +72,31 @@ std::string AreaText(engine::Amount area) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%6s", (digits + "." + (frac < 10 ? "0" : "") + std::to_string(frac)).c_str());
     return buf;
+}
+
+std::string EraDateText(std::string_view eraYear, std::string_view month, std::string_view day,
+                        const engine::TGengoArray& table) {
+    if (eraYear.empty() || month.empty() || day.empty()) return {};
+    // The era letter is one character: one byte, or two for a double-byte one.
+    const size_t letterBytes = engine::IsLeadByte(static_cast<unsigned char>(eraYear[0])) && eraYear.size() > 1 ? 2 : 1;
+    const std::string_view letter = eraYear.substr(0, letterBytes);
+    int y = 0, m = 0, d = 0;
+    if (!Digits(eraYear.substr(letterBytes, 2), y) || !Digits(month, m) || !Digits(day, d)) return {};
+    if (y == 0) return {};
+
+    static const engine::TGengoArray builtIn = engine::BuiltInGengo();
+    const engine::TGengoArray& eras = table.empty() ? builtIn : table;
+    for (const engine::TGengoRec& g : eras) {
+        std::string_view sign = g.ShortName;
+        while (!sign.empty() && sign.back() == ' ') sign.remove_suffix(1);
+        if (sign != letter) continue;
+        const engine::Date date = engine::Date::FromYmd(g.StartYear + y - 1, m, d);
+        if (!date) return {};
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", date.Year(), date.Month(), date.Day());
+        return buf;
+    }
+    return {};
 }
 
 }  // namespace zr::builder

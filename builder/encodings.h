@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/amount.h"
+#include "engine/calendar.h"
 
 namespace zr::builder {
 
@@ -37,5 +38,15 @@ std::string HeiseiYearMonthText(int heiseiYear, int month);
 // characters ("  5.00", "1234.50"). The hundredths are rounded half away from
 // zero from the exact stored value.
 std::string AreaText(engine::Amount area);
+
+// An acquisition date as the growing-cost table stores it: era-and-year (the
+// era's letter followed by the two-digit year within the era, "H05"), month
+// and day, each a text. The era is the one of the table whose short name is
+// the letter (an empty table means the built-in eras); the Gregorian year is
+// the era's first year + era year - 1. "yyyymmdd", or "" when any part is
+// empty or not a number, the letter names no era, the era year is 0, or the
+// day does not exist.
+std::string EraDateText(std::string_view eraYear, std::string_view month, std::string_view day,
+                        const engine::TGengoArray& table = engine::GengoTable());
 
 }  // namespace zr::builder

@@ -4,7 +4,9 @@
 
 #include "builder/syotoku_zei_data_make.h"
 #include "engine/data_module.h"
+#include "statements/fudosan_kessansyo_io.h"
 #include "statements/ippan_kessansyo_io.h"
+#include "statements/nougyou_kessansyo_io.h"
 
 namespace zr::exporter {
 namespace {
@@ -12,10 +14,11 @@ namespace {
 constexpr const char* kWhereData = "SetDataNode(DATAﾉｰﾄﾞを作成)";
 constexpr const char* kWhereLoad = "SetDataNode(決算書データを読込)";
 
-// The statement of one code type, loaded; a failed reading never reaches the
-// builder, so no file is written with empty figures.
-std::unique_ptr<statements::TIppanKessansyoIO> LoadIppan(int taxTreatment) {
-    auto store = std::make_unique<statements::TIppanKessansyoIO>();
+// The statement store of one code type, loaded; a failed reading never
+// reaches the builder, so no file is written with empty figures.
+template <class Store>
+std::unique_ptr<Store> LoadStore(int taxTreatment) {
+    auto store = std::make_unique<Store>();
     store->SetTransaction(engine::DM().IBTransactionDAT);
     store->TaxKbn = taxTreatment;
     try {
@@ -28,6 +31,21 @@ std::unique_ptr<statements::TIppanKessansyoIO> LoadIppan(int taxTreatment) {
     return store;
 }
 
+// The code type whose statement an income kind is written from: the
+// general statement (code types 1 and 3) for business and other income, the
+// real-estate statement (2) for real-estate income, the agricultural
+// statement (4) for agricultural income. Other income kinds write no
+// variant and fit any data set.
+bool IncomeKindFits(int incomeKind, int codeType) {
+    switch (incomeKind) {
+    case builder::kEigyouSyotoku:
+    case builder::kSonotaSyotoku: return codeType == 1 || codeType == 3;
+    case builder::kFudousanSyotoku: return codeType == 2;
+    case builder::kNougyouSyotoku: return codeType == 4;
+    default: return true;
+    }
+}
+
 }  // namespace
 
 void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
@@ -35,18 +53,29 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     maker.CodeType = CodeType;
     maker.IncludeBreakdowns = IncludeBreakdowns;
 
-    // Both are freed on every path by their owners here.
+    if (!IncomeKindFits(SyotokuSyurui, CodeType))
+        throw EDataExportError("この会計データ(コード種別 " + std::to_string(CodeType) + ")からは所得種類 " +
+                                   std::to_string(SyotokuSyurui) + " の決算書データを作成できません。",
+                               kWhereData);
+
+    // The store is freed on every path by its owner here.
     std::unique_ptr<statements::TIppanKessansyoIO> ippan;
+    std::unique_ptr<statements::TFudosanKessansyoIO> fudosan;
+    std::unique_ptr<statements::TNougyouKessansyoIO> nougyou;
     switch (CodeType) {
     case 1:  // general
     case 3:  // clinic: the general statement
-        ippan = LoadIppan(TaxTreatment);
+        ippan = LoadStore<statements::TIppanKessansyoIO>(TaxTreatment);
         maker.AttachIppan(ippan->Rec);
         break;
     case 2:
-        throw EDataExportError("不動産所得用の決算書データはこのバージョンでは作成できません。", kWhereData);
+        fudosan = LoadStore<statements::TFudosanKessansyoIO>(TaxTreatment);
+        maker.AttachFudosan(fudosan->Rec, fudosan->Rentals);
+        break;
     case 4:
-        throw EDataExportError("農業所得用の決算書データはこのバージョンでは作成できません。", kWhereData);
+        nougyou = LoadStore<statements::TNougyouKessansyoIO>(TaxTreatment);
+        maker.AttachNougyou(nougyou->Rec);
+        break;
     default:
         throw EDataExportError("データの科目体系(コード種別 " + std::to_string(CodeType) + ")に対応する決算書がありません。",
                                kWhereData);

@@ -64,6 +64,9 @@ public:
     void Clear() { v_.fill(T{}); }
 
     std::span<T, N> Span() { return v_; }
+    std::span<const T, N> Span() const { return v_; }
+    // Lines 1 ... n.
+    std::span<const T> First(int n) const { return std::span<const T>(v_).first(std::size_t(n)); }
     auto begin() { return v_.begin(); }
     auto end() { return v_.end(); }
     auto begin() const { return v_.begin(); }

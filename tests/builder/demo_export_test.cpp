@@ -200,15 +200,27 @@ TEST_F(DemoExportTest, AFailedStatementReadingIsAnExportError) {
     EXPECT_EQ(children, Names{"SYSTEM"});
 }
 
-TEST_F(DemoExportTest, StatementsNotInThisBuildAreExportErrors) {
-    for (int codeType : {2, 4, 0}) {
+// An income kind whose statement the data set does not keep, or a code type
+// without a statement, is refused before anything is read or written.
+TEST_F(DemoExportTest, AnIncomeKindOfAnotherStatementIsAnExportError) {
+    struct Case {
+        int codeType, incomeKind;
+        const char* message;
+    } cases[] = {{1, 3, "所得種類 3"}, {3, 4, "所得種類 4"}, {2, 1, "所得種類 1"},
+                 {4, 2, "所得種類 2"}, {0, 1, "コード種別 0"}};
+    for (const Case& c : cases) {
         TSyotokuzeiDataExport d(0, dir_ / "x.xml");
-        d.CodeType = codeType;
-        d.SyotokuSyurui = codeType == 0 ? 1 : codeType == 2 ? 3 : 4;
+        d.CodeType = c.codeType;
+        d.SyotokuSyurui = c.incomeKind;
         TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         d.SetSystemNode(doc);
-        EXPECT_THROW(d.SetDataNode(doc), EDataExportError) << codeType;
-        EXPECT_EQ(doc.Root()->children->next, nullptr) << "only SYSTEM for code type " << codeType;
+        try {
+            d.SetDataNode(doc);
+            ADD_FAILURE() << "no error for code type " << c.codeType << ", income kind " << c.incomeKind;
+        } catch (const EDataExportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(doc.Root()->children->next, nullptr) << "only SYSTEM for code type " << c.codeType;
     }
 }
 

@@ -96,5 +96,48 @@ TEST(AreaTextTest, TwoDecimalsRightAligned) {
     for (const auto& c : cases) EXPECT_EQ(AreaText(Amount::FromUnits(c.units)), c.text) << c.units;
 }
 
+TEST(EraDateTextTest, EraLetterAndYearGiveTheGregorianDate) {
+    // The built-in eras and 令和 as the system database adds it.
+    engine::TGengoArray eras = engine::BuiltInGengo();
+    eras.insert(eras.begin(), {"\x97\xDF\x98\x61", "R", engine::Date(2019, 5, 1), 2019});
+    struct Case {
+        const char* yy;
+        const char* mm;
+        const char* dd;
+        const char* text;
+    } cases[] = {
+        {"S50", "4", "1", "19750401"},
+        {"H05", "12", "31", "19931231"},
+        {"R03", "04", "22", "20210422"},
+        {"T15", "12", "24", "19261224"},
+        {"M45", "07", "29", "19120729"},
+        {"H5", "1", "8", "19930108"},    // a one-digit year is still a year
+        {"H05", "12", "", ""},           // an empty part gives no date
+        {"", "12", "31", ""},
+        {"H05", "", "31", ""},
+        {"H2X", "04", "01", ""},         // the year is not a number
+        {"H05", "1O", "01", ""},         // nor the month
+        {"H05", "04", "-1", ""},
+        {"H", "04", "01", ""},           // no year at all
+        {"Q05", "04", "01", ""},         // no era of that letter
+        {"H00", "04", "01", ""},         // no year 0 of an era
+        {"H05", "02", "30", ""},         // no such day
+        {"H05", "13", "01", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EraDateText(c.yy, c.mm, c.dd, eras), c.text) << c.yy << "/" << c.mm << "/" << c.dd;
+}
+
+TEST(EraDateTextTest, ProcessWideEraTableWithTheBuiltInErasAsFallback) {
+    const engine::TGengoArray saved = engine::GengoTable();
+    engine::SetGengoTable({});
+    EXPECT_EQ(EraDateText("H05", "12", "31"), "19931231");
+    EXPECT_EQ(EraDateText("R03", "04", "22"), "");  // not among the built-in eras
+    engine::TGengoArray eras = engine::BuiltInGengo();
+    eras.insert(eras.begin(), {"\x97\xDF\x98\x61", "R", engine::Date(2019, 5, 1), 2019});
+    engine::SetGengoTable(eras);
+    EXPECT_EQ(EraDateText("R03", "04", "22"), "20210422");
+    engine::SetGengoTable(saved);
+}
+
 }  // namespace
 }  // namespace zr::builder

@@ -1,11 +1,14 @@
-// Golden files: each demo data set of the general statement (code types 1 and
-// 3) exported through the descriptor and compared, element by element, with
-// the intermediate file worked out independently from its description (see
-// README.md in this folder; the figures never come from the exporter).
+// Golden files: each demo data set exported through the descriptor and
+// compared, element by element, with the intermediate file worked out
+// independently from its description (see README.md in this folder; the
+// figures never come from the exporter). The general statement (code types 1
+// and 3), the real-estate statement (code type 2) and the agricultural
+// statement (code type 4) each have their own data set.
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +37,8 @@ struct Case {
 const Case kCases[] = {
     {1, "01_general_manufacturing", 1},
     {2, "02_other_writer", 2},
+    {3, "03_real_estate", 3},
+    {4, "04_agriculture", 4},
     // Bookkeeping from April: the opening column at 1 January, full-year
     // figures including the months carried over from before the start.
     {6, "06_clinic_midyear", 1},
@@ -50,17 +55,28 @@ XmlNode ReadGolden(const std::string& name) {
     return root;
 }
 
-// The golden file without the breakdown sections: what the file holds when
-// the breakdowns are not requested.
+// The golden file without the breakdown sections of its variant: what the
+// file holds when the breakdowns are not requested.
 void DropBreakdowns(XmlNode& root) {
-    static const std::set<std::string> breakdowns = {"KYUURYOUTINGIN",   "SENJUUSYA", "KASIDAOREKURIIRE",
-                                                     "AOIROKOUJO",       "RISIWARIBIKIRYOU", "TIDAIYATIN",
-                                                     "ZEIRISIHOUSYUU",   "TOKUSYUJIJOU"};
+    static const std::set<std::string> general = {"KYUURYOUTINGIN", "SENJUUSYA",        "KASIDAOREKURIIRE",
+                                                  "AOIROKOUJO",     "RISIWARIBIKIRYOU", "TIDAIYATIN",
+                                                  "ZEIRISIHOUSYUU", "TOKUSYUJIJOU"};
+    static const std::map<std::string, std::set<std::string>> breakdowns = {
+        {"EIGYOUSYOTOKU", general},
+        {"SONOTASYOTOKU", general},
+        {"FUDOUSANSYOTOKU",
+         {"FUDOUSANSYUUNYUU", "KYUURYOUTINGIN", "SENJUUSYA", "TIDAIYATIN", "KARIIREKINRISI", "ZEIRISIHOUSYUU",
+          "TOKUSYUJIJOU"}},
+        {"NOUGYOUSYOTOKU",
+         {"SYUUNYUUKINGAKU", "NOUSANBUTUIGAITANAOROSI", "YATOININHI", "SENJUUSYA", "KAJUGYUUBAHIYOU", "TINSYAKURYOU",
+          "RISIWARIBIKIRYOU", "ZEIRISIHOUSYUU", "KASIDAOREKURIIRE", "AOIROKOUJO", "TOKUSYUJIJOU"}},
+    };
     for (XmlNode& data : root.children)
         if (data.name == "DATA")
-            for (XmlNode& variant : data.children) std::erase_if(variant.children, [](const XmlNode& n) {
-                    return breakdowns.count(n.name) > 0;
-                });
+            for (XmlNode& variant : data.children) {
+                const std::set<std::string>& drop = breakdowns.at(variant.name);
+                std::erase_if(variant.children, [&](const XmlNode& n) { return drop.count(n.name) > 0; });
+            }
 }
 
 // Each difference is its own failure, named by the element's path, so that
