@@ -36,20 +36,6 @@ constexpr std::array<std::string_view, kFudosanBalanceLines> kLiabilityBase = {
     "JIGYOUNUSIKARI", "MOTOIREKIN", "KOUJYOMAESYOTOKUKINNGAKU",
 };
 
-std::array<std::string, kFudosanBalanceSlots> MakeBalanceNames() {
-    std::array<std::string, kFudosanBalanceSlots> names;
-    auto place = [&](const auto& slots, const auto& base) {
-        for (int line = 1; line < kFudosanBalanceLines; ++line) {
-            const BalanceSlots& s = slots[std::size_t(line)];
-            if (s.opening != kNoSlot) names[std::size_t(s.opening)] = std::string(base[std::size_t(line)]) + "_KISYU";
-            if (s.closing != kNoSlot) names[std::size_t(s.closing)] = std::string(base[std::size_t(line)]) + "_KIMATU";
-        }
-    };
-    place(kIppanAssetSlot, kAssetBase);
-    place(kIppanLiabilitySlot, kLiabilityBase);
-    return names;
-}
-
 template <std::size_t N>
 constexpr std::array<NamedLine, N> Spares(std::array<std::string_view, N> elements, int firstLine) {
     std::array<NamedLine, N> a{};
@@ -68,7 +54,7 @@ const std::array<std::string_view, kFudosanSonekiSlots> kFudosanSonekiNames = {
     "HITUYOUKEIHI_YOBI5", "SONOTANOKEIHI", "SENJYUUSYAKYUUYO",
 };
 
-const std::array<std::string, kFudosanBalanceSlots> kFudosanBalanceNames = MakeBalanceNames();
+const std::array<std::string, kFudosanBalanceSlots> kFudosanBalanceNames = BalanceSlotNames(kAssetBase, kLiabilityBase);
 
 const std::array<NamedLine, 6> kFudosanSonekiItemNames = {{
     {"SYUUNYUUKINGAKU_YOBI_KAMOKU", 3},

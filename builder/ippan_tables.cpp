@@ -86,27 +86,15 @@ constexpr std::array<std::string_view, kIppanBalanceLines> kLiabilityBase = {
     "MOTOIREKIN", "KOUJYOMAESYOTOKUKINNGAKU",
 };
 
-std::array<std::string, kIppanBalanceSlots> MakeBalanceNames() {
-    std::array<std::string, kIppanBalanceSlots> names;
-    auto place = [&](const auto& slots, const auto& base) {
-        for (int line = 1; line < kIppanBalanceLines; ++line) {
-            const BalanceSlots& s = slots[std::size_t(line)];
-            if (s.opening != kNoSlot) names[std::size_t(s.opening)] = std::string(base[std::size_t(line)]) + "_KISYU";
-            if (s.closing != kNoSlot) names[std::size_t(s.closing)] = std::string(base[std::size_t(line)]) + "_KIMATU";
-        }
-    };
-    place(kIppanAssetSlot, kAssetBase);
-    place(kIppanLiabilitySlot, kLiabilityBase);
-    return names;
-}
-
 }  // namespace
 
 const std::array<int, kIppanSonekiLines + 1> kIppanSonekiSlot = MakeSoneki();
 const std::array<int, kIppanMonthlyRows + 1> kIppanSalesSlot = MakeSales();
 const std::array<int, kIppanMonthlyRows + 1> kIppanPurchasesSlot = MakePurchases();
-const std::array<BalanceSlots, kIppanBalanceLines + 1> kIppanAssetSlot = MakeAssets();
-const std::array<BalanceSlots, kIppanBalanceLines + 1> kIppanLiabilitySlot = MakeLiabilities();
+// Constant-initialised: the other variants' name tables are built from them
+// while the program starts.
+constinit const std::array<BalanceSlots, kIppanBalanceLines + 1> kIppanAssetSlot = MakeAssets();
+constinit const std::array<BalanceSlots, kIppanBalanceLines + 1> kIppanLiabilitySlot = MakeLiabilities();
 const std::array<int, kIppanSeizouLines + 1> kIppanSeizouSlot = MakeSeizou();
 
 const std::array<std::string_view, kIppanSonekiSlots> kIppanSonekiNames = {
@@ -129,7 +117,21 @@ const std::array<std::string_view, kIppanMonthlySlots> kIppanMonthlyNames = {
     "SIIREKINGAKU11", "SIIREKINGAKU12",
 };
 
-const std::array<std::string, kIppanBalanceSlots> kIppanBalanceNames = MakeBalanceNames();
+std::array<std::string, kIppanBalanceSlots> BalanceSlotNames(const BalanceBaseNames& assets, const BalanceBaseNames& liabilities) {
+    std::array<std::string, kIppanBalanceSlots> names;
+    auto place = [&](const auto& slots, const auto& base) {
+        for (int line = 1; line < kIppanBalanceLines; ++line) {
+            const BalanceSlots& s = slots[std::size_t(line)];
+            if (s.opening != kNoSlot) names[std::size_t(s.opening)] = std::string(base[std::size_t(line)]) + "_KISYU";
+            if (s.closing != kNoSlot) names[std::size_t(s.closing)] = std::string(base[std::size_t(line)]) + "_KIMATU";
+        }
+    };
+    place(kIppanAssetSlot, assets);
+    place(kIppanLiabilitySlot, liabilities);
+    return names;
+}
+
+const std::array<std::string, kIppanBalanceSlots> kIppanBalanceNames = BalanceSlotNames(kAssetBase, kLiabilityBase);
 
 const std::array<std::string_view, kIppanSeizouSlots> kIppanSeizouNames = {
     "KISYUGENZAIRYOUTANAOROSIDAKA", "GENZAIRYOUSIIREDAKA", "KIMATUGENZAIRYOUTANAOROSIDAKA",

@@ -36,6 +36,15 @@ extern const std::array<BalanceSlots, kIppanBalanceLines + 1> kIppanAssetSlot;
 extern const std::array<BalanceSlots, kIppanBalanceLines + 1> kIppanLiabilitySlot;
 extern const std::array<int, kIppanSeizouLines + 1> kIppanSeizouSlot;
 
+// The balance-sheet base names of one variant, by store line (index 0
+// unused; the totals line 25 has no element).
+using BalanceBaseNames = std::array<std::string_view, kIppanBalanceLines>;
+// The balance-sheet element names in slot order: each line's base name with
+// "_KISYU" (opening) or "_KIMATU" (closing), placed by the balance slots,
+// whose rule every variant shares.
+std::array<std::string, kIppanBalanceSlots> BalanceSlotNames(const BalanceBaseNames& assets,
+                                                             const BalanceBaseNames& liabilities);
+
 // Element names in slot order.
 extern const std::array<std::string_view, kIppanSonekiSlots> kIppanSonekiNames;
 extern const std::array<std::string_view, kIppanMonthlySlots> kIppanMonthlyNames;

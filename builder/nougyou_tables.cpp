@@ -37,20 +37,6 @@ constexpr std::array<std::string_view, kIppanBalanceLines> kLiabilityBase = {
     "JIGYOUNUSIKARI", "MOTOIREKIN", "KOUJYOMAESYOTOKUKINNGAKU",
 };
 
-std::array<std::string, kNougyouBalanceSlots> MakeBalanceNames() {
-    std::array<std::string, kNougyouBalanceSlots> names;
-    auto place = [&](const auto& slots, const auto& base) {
-        for (int line = 1; line < kIppanBalanceLines; ++line) {
-            const BalanceSlots& s = slots[std::size_t(line)];
-            if (s.opening != kNoSlot) names[std::size_t(s.opening)] = std::string(base[std::size_t(line)]) + "_KISYU";
-            if (s.closing != kNoSlot) names[std::size_t(s.closing)] = std::string(base[std::size_t(line)]) + "_KIMATU";
-        }
-    };
-    place(kIppanAssetSlot, kAssetBase);
-    place(kIppanLiabilitySlot, kLiabilityBase);
-    return names;
-}
-
 }  // namespace
 
 const std::array<int, kNougyouSonekiLines + 1> kNougyouSonekiSlot = MakeSoneki();
@@ -66,7 +52,7 @@ const std::array<std::string_view, kNougyouSonekiSlots> kNougyouSonekiNames = {
     "KURIIRE_KASIDAOREHIKIATEKIN", "KURIIRE_YOBI1", "KURIIRE_YOBI2",
 };
 
-const std::array<std::string, kNougyouBalanceSlots> kNougyouBalanceNames = MakeBalanceNames();
+const std::array<std::string, kNougyouBalanceSlots> kNougyouBalanceNames = BalanceSlotNames(kAssetBase, kLiabilityBase);
 
 const std::array<NamedLine, 8> kNougyouSonekiItemNames = {{
     {"KEIHI_YOBI1_KAMOKU", 26}, {"KEIHI_YOBI2_KAMOKU", 27}, {"KEIHI_YOBI3_KAMOKU", 28},
