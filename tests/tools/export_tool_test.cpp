@@ -248,5 +248,32 @@ TEST_F(ExportToolTest, WritesTheFileAndReleasesEverything) {
     EXPECT_EQ(LoggedOnOperators(), 0);
 }
 
+// The real-estate and agricultural data sets are written in their own
+// variants, each with the income kind of its statement.
+TEST_F(ExportToolTest, RealEstateAndFarmDataSetsAreWrittenInTheirVariants) {
+    struct Case {
+        int record;
+        const char* kind;
+        const char* variant;
+        const char* row;
+        std::size_t rows;
+    } cases[] = {{3, "<SYOTOKUSYURUI>3</SYOTOKUSYURUI>", "<FUDOUSANSYOTOKU>", "<FUDOUSAN_UTIWAKE COUNT=", 1000},
+                 {4, "<SYOTOKUSYURUI>4</SYOTOKUSYURUI>", "<NOUGYOUSYOTOKU>", "<TAHATA_UTIWAKE COUNT=", 6}};
+    for (const Case& c : cases) {
+        const fs::path out = dir_ / ("record" + std::to_string(c.record) + ".xml");
+        RunResult r = Exec({"--operator", "10", "--password-stdin", "--record", std::to_string(c.record), "--output",
+                            out.string(), "--breakdowns"},
+                           "demo");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string xml = ReadAll(out);
+        EXPECT_NE(xml.find(c.kind), std::string::npos) << c.record;
+        EXPECT_NE(xml.find(c.variant), std::string::npos) << c.record;
+        std::size_t rows = 0;
+        for (std::size_t at = xml.find(c.row); at != std::string::npos; at = xml.find(c.row, at + 1)) ++rows;
+        EXPECT_EQ(rows, c.rows) << c.record;
+    }
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
 }  // namespace
 }  // namespace zr::tools
