@@ -32,20 +32,14 @@ std::int64_t IntOrZero(std::string_view text) {
 template <class Work>
 auto InDataTransaction(Work&& work) {
     db::Transaction& transaction = AccTransaction("ACCDAT", false);
-    const bool started = !transaction.InTransaction();
-    if (started) transaction.Start();
-    try {
-        if constexpr (std::is_void_v<decltype(work(transaction))>) {
-            work(transaction);
-            if (started) transaction.Commit();
-        } else {
-            auto result = work(transaction);
-            if (started) transaction.Commit();
-            return result;
-        }
-    } catch (...) {
-        if (started) transaction.Rollback();
-        throw;
+    db::OwnTransaction own(transaction);
+    if constexpr (std::is_void_v<decltype(work(transaction))>) {
+        work(transaction);
+        own.Commit();
+    } else {
+        auto result = work(transaction);
+        own.Commit();
+        return result;
     }
 }
 

@@ -73,39 +73,31 @@ std::vector<std::string> CauseLines(int mode, const db::FbError& e) {
 void ReadOperatorRow(int opcode) {
     TStartupEnv& env = Env();
     db::Transaction& tr = DM().IBTransactionDEF;
-    const bool started = !tr.InTransaction();
-    if (started) tr.Start();
-    try {
-        db::Statement q(tr, "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
-        q.Set("GROUPID", env.GroupId).Set("OPCODE", opcode);
-        if (q.Fetch()) {
-            env.OperatorName = q.AsString("OPNAME");
-            env.OfficeFlag = q.AsInt("JIMUSHO") == 1 ? 1 : 0;
-            env.Favorites = int(q.AsInt("OKINIIRI"));
-        }
-        q.Close();
-        if (started) tr.Commit();
-    } catch (...) {
-        if (started) tr.Rollback();
-        throw;
+    db::OwnTransaction own(tr);
+    db::Statement q(tr, "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
+    q.Set("GROUPID", env.GroupId).Set("OPCODE", opcode);
+    if (q.Fetch()) {
+        env.OperatorName = q.AsString("OPNAME");
+        env.OfficeFlag = q.AsInt("JIMUSHO") == 1 ? 1 : 0;
+        env.Favorites = int(q.AsInt("OKINIIRI"));
     }
+    q.Close();
+    own.Commit();
 }
 
 // The personal-number administrator flag; an error reads as "not".
 bool ReadMyNumberAdmin(int opcode) {
     TStartupEnv& env = Env();
     db::Transaction& tr = DM().IBTransactionDEF;
-    const bool started = !tr.InTransaction();
     try {
-        if (started) tr.Start();
+        db::OwnTransaction own(tr);
         db::Statement q(tr, "SELECT MYNUMBER_ADM FROM OPERATOR WHERE (GROUPID=:GROUPID) AND (OPCODE=:OPCODE)");
         q.Set("GROUPID", env.GroupId).Set("OPCODE", opcode);
         const bool admin = q.Fetch() && q.AsInt("MYNUMBER_ADM") == 1;
         q.Close();
-        if (started) tr.Commit();
+        own.Commit();
         return admin;
     } catch (const std::exception&) {
-        if (started) tr.Rollback();
         return false;
     }
 }

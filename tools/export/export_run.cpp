@@ -173,8 +173,7 @@ int ListDataSets() {
     std::vector<Row> rows;
     db::Transaction& tr = dm.IBTransactionDEF;
     try {
-        const bool started = !tr.InTransaction();
-        if (started) tr.Start();
+        db::OwnTransaction own(tr);
         db::Statement q(tr,
                         "SELECT REC,DATACODE,ENTTEXT,DATATYPE,CODETYPE,NENDO,PASNAME FROM DATALIST "
                         "WHERE GROUPID=:GROUPID AND PASNAME<>'' ORDER BY REC");
@@ -186,9 +185,8 @@ int ListDataSets() {
                             q.AsInt("CODETYPE"), q.AsInt("NENDO")});
         }
         q.Close();
-        if (started) tr.Commit();
+        own.Commit();
     } catch (const db::FbError& e) {
-        tr.Rollback();
         engine::ReportDbError(e, "zeltor-rendo-export.List", "データリストの取得に失敗しました。");
         throw Stop{kFailed};
     }
@@ -208,8 +206,7 @@ std::string FolderOfRecord(int record) {
     std::string folder;
     bool found = false, free = true;
     try {
-        const bool started = !tr.InTransaction();
-        if (started) tr.Start();
+        db::OwnTransaction own(tr);
         db::Statement q(tr, "SELECT PASNAME,ENTTEXT FROM DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
         q.Set("REC", record).Set("GROUPID", engine::Env().GroupId);
         if (q.Fetch()) {
@@ -218,9 +215,8 @@ std::string FolderOfRecord(int record) {
             free = IsFreeSlot(q.AsString("ENTTEXT"));
         }
         q.Close();
-        if (started) tr.Commit();
+        own.Commit();
     } catch (const db::FbError& e) {
-        tr.Rollback();
         engine::ReportDbError(e, "zeltor-rendo-export.FindRecord", "データリストの取得に失敗しました。");
         throw Stop{kFailed};
     }
