@@ -116,16 +116,36 @@ struct ParsedSql {
 };
 ParsedSql ParseNamedParams(std::string_view sql);
 
+// Ends a transaction after a failure the way the accounting system does
+// after reading: committed, or rolled back when the commit fails as well (the
+// failure that matters has been reported already). Nothing when none is
+// active.
+inline void CommitAfterFailure(Transaction& tr) noexcept {
+    if (!tr.InTransaction()) return;
+    try {
+        tr.Commit();
+    } catch (...) {
+        tr.Rollback();
+    }
+}
+
 // The rule every database operation keeps: start the transaction only when
 // none is active, and end only what was started here. Commit ends it; leaving
-// the scope without Commit rolls back what was started here.
+// the scope without Commit rolls back what was started here, or, for the
+// operations that end a failed reading like the accounting system does,
+// commits it (CommitAfterFailure).
 class OwnTransaction {
 public:
-    explicit OwnTransaction(Transaction& tr) : tr_(tr), started_(!tr.InTransaction()) {
+    enum class OnFailure { Rollback, Commit };
+
+    explicit OwnTransaction(Transaction& tr, OnFailure onFailure = OnFailure::Rollback)
+        : tr_(tr), started_(!tr.InTransaction()), onFailure_(onFailure) {
         if (started_) tr_.Start();
     }
     ~OwnTransaction() {
-        if (started_ && tr_.InTransaction()) tr_.Rollback();
+        if (!started_ || !tr_.InTransaction()) return;
+        if (onFailure_ == OnFailure::Commit) CommitAfterFailure(tr_);
+        else tr_.Rollback();
     }
     OwnTransaction(const OwnTransaction&) = delete;
     OwnTransaction& operator=(const OwnTransaction&) = delete;
@@ -137,6 +157,7 @@ public:
 private:
     Transaction& tr_;
     bool started_;
+    OnFailure onFailure_;
 };
 
 // A statement written with ":NAME" parameters, prepared once, bound by name.

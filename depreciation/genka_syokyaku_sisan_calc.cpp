@@ -63,22 +63,9 @@ TKsSisanRow ReadRow(const db::Statement& q) {
 // throws (the error then passes on).
 template <class Work>
 void RunInTransaction(db::Transaction& tr, Work&& work) {
-    const bool started = !tr.InTransaction();
-    if (started) tr.Start();
-    try {
-        work();
-    } catch (...) {
-        if (started) {
-            try {
-                tr.Commit();
-            } catch (...) {
-                // The first error is the one to report; a failed commit is undone.
-                tr.Rollback();
-            }
-        }
-        throw;
-    }
-    if (started) tr.Commit();
+    db::OwnTransaction own(tr, db::OwnTransaction::OnFailure::Commit);
+    work();
+    own.Commit();
 }
 
 // The data set's two transitional elections of the depreciation settings.

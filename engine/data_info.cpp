@@ -51,17 +51,6 @@ int BasicSetting(std::string_view code) {
     return int(ReadRegAs<RegType::Integer>(platform::Sjis("基本設定"), platform::Sjis(code), std::int64_t(0)));
 }
 
-// Ends a transaction this code started after a failure: committed, as the
-// accounting system does after reading, or rolled back when that fails too.
-void EndAfterFailure(db::Transaction& tr) noexcept {
-    if (!tr.InTransaction()) return;
-    try {
-        tr.Commit();
-    } catch (const std::exception&) {
-        tr.Rollback();  // the failure that matters has been reported already
-    }
-}
-
 // Disconnects the data set a routine connected for itself, whatever happens
 // in between.
 class DataSetVisit {
@@ -116,7 +105,7 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
     db::Transaction& tr = dm.IBTransactionDAT;
     bool started = false;
     auto finish = [&]() noexcept {
-        if (started) EndAfterFailure(tr);
+        if (started) db::CommitAfterFailure(tr);
         if (connectedHere) {
             try {
                 dm.AccDatDisConnected({}, false, false);
@@ -272,7 +261,7 @@ bool TDataInfomation::ReadFromSystem(const std::string& server, const std::strin
     } catch (const std::exception& e) {
         ShowErrorDetail(kMsgLockInfo, e.what(), MsgType::Error);
     }
-    if (started) EndAfterFailure(tr);
+    if (started) db::CommitAfterFailure(tr);
 
     if (rec.STATUS == kDataLocked) {
         closeSystem();
@@ -481,10 +470,10 @@ bool TDataInfomation::UpdateDataInfomation(const std::string& server, const std:
         tr.Commit();
         return true;
     } catch (const db::FbError& e) {
-        if (started) EndAfterFailure(tr);
+        if (started) db::CommitAfterFailure(tr);
         ReportDbError(e, "TDM.UpdateDataInfomation", kMsgUpdateInfo, false);
     } catch (const std::exception& e) {
-        if (started) EndAfterFailure(tr);
+        if (started) db::CommitAfterFailure(tr);
         ShowErrorDetail(kMsgUpdateInfo, e.what(), MsgType::Error);
     }
     return false;
@@ -528,11 +517,11 @@ bool TDataInfomation::IsUseData(const std::string& folder) {
         if (started && tr.InTransaction()) tr.Commit();
         started = false;
     } catch (const db::FbError& e) {
-        if (started) EndAfterFailure(tr);
+        if (started) db::CommitAfterFailure(tr);
         ReportDbError(e, "TDataInfomation.IsUseData", kMsgUseRight, false);
         return false;
     } catch (const std::exception& e) {
-        if (started) EndAfterFailure(tr);
+        if (started) db::CommitAfterFailure(tr);
         ShowErrorDetail(kMsgUseRight, e.what(), MsgType::Error);
         return false;
     }

@@ -22,26 +22,15 @@ constexpr int kValueBytes = 1024;
 template <class Body>
 bool InSystemTransaction(std::string_view where, std::string_view message, Body&& body) {
     db::Transaction& tr = DM().IBTransactionDEF;
-    bool started = false;
     try {
-        if (!tr.InTransaction()) {
-            tr.Start();
-            started = true;
-        }
+        db::OwnTransaction own(tr, db::OwnTransaction::OnFailure::Commit);
         body(tr);
-        if (started) tr.Commit();
+        own.Commit();
         return true;
     } catch (const db::FbError& e) {
         ReportDbError(e, where, message, false);
     } catch (const std::exception& e) {
         ShowErrorDetail(message, e.what(), platform::MsgType::Error);
-    }
-    if (started && tr.InTransaction()) {
-        try {
-            tr.Commit();
-        } catch (const db::FbError&) {
-            tr.Rollback();  // the failure that matters has been reported above
-        }
     }
     return false;
 }

@@ -146,7 +146,7 @@ TEST_P(DataModuleTest, ConnectsReadsAndReleasesADataSet) {
     LogOnOperator(30, "demo30");  // an operator with rights to record 1 only
     const std::string folder = Folder();
     ASSERT_TRUE(DM().fnAccDatConnected({}, folder, true));
-    if (GetParam() == Mode::StandAlone) EXPECT_EQ(StatusFileStatus(folder), "2");
+    if (GetParam() == Mode::StandAlone) { EXPECT_EQ(StatusFileStatus(folder), "2"); }
 
     ASSERT_TRUE(DM().fnGetAccInfo());
     const TAccInfo& a = DM().AccInfo;
@@ -177,7 +177,7 @@ TEST_P(DataModuleTest, ConnectsReadsAndReleasesADataSet) {
 
     EXPECT_TRUE(DM().AccDatDisConnected(folder, true, false));
     EXPECT_FALSE(DM().IBDatabaseDAT.Connected());
-    if (GetParam() == Mode::StandAlone) EXPECT_EQ(StatusFileStatus(folder), "1");
+    if (GetParam() == Mode::StandAlone) { EXPECT_EQ(StatusFileStatus(folder), "1"); }
     EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
 }
 
@@ -245,7 +245,7 @@ TEST_P(DataModuleTest, VerificationPassesCleanDataAndMarksADamagedDataSet) {
     EXPECT_TRUE(DM().DamageFound);
     ASSERT_EQ(messages_.entries.size(), 1u);
     EXPECT_NE(messages_.entries[0].text.find("データ検証の結果、このデータは破損している恐れがあります。"), std::string::npos);
-    if (GetParam() == Mode::StandAlone) EXPECT_EQ(StatusFileStatus(folder), "10");
+    if (GetParam() == Mode::StandAlone) { EXPECT_EQ(StatusFileStatus(folder), "10"); }
     int rec = 0, child = -1;
     DM().DataListNumbers(folder, rec, child);
     ASSERT_EQ(rec, root_.Datasets.front().Record);
