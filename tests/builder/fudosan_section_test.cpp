@@ -4,7 +4,6 @@
 // encodings of its elements, read back from the saved file.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/codec.h"
 #include "statements/fudosan_kessansyo_io.h"
 #include "support/temp_dir.h"
+#include "data_section.h"
 #include "xml_tree.h"
 
 namespace zr::builder {
@@ -22,16 +22,12 @@ using engine::Amount;
 using exporter::TXmlSaveDoc;
 using statements::TFudosanKessansyoRec;
 using statements::TFudosanSyotokuRec;
+using test::Walk;
 using test::XmlNode;
 using Names = std::vector<std::string>;
 
 Amount Yen(std::int64_t yen) { return Amount::FromYen(yen); }
 std::string S(std::string_view utf8) { return platform::Utf8ToSjis(utf8); }
-
-void Walk(const XmlNode& n, const std::function<void(const XmlNode&)>& f) {
-    f(n);
-    for (const XmlNode& c : n.children) Walk(c, f);
-}
 
 // The income-statement amounts in the file's order, with their store lines.
 const std::pair<const char*, int> kSoneki[] = {
@@ -69,23 +65,18 @@ const Names kRentalCells = {"KASIYA_KASITI",      "YOUTO",           "SYOZAITI_J
 
 class FudosanSectionTest : public ::testing::Test {
 protected:
+    // Runs the builder for real-estate income, saves the document and reads
+    // "FUDOUSANSYOTOKU" back; the staged slots are kept in staged_.
     XmlNode Make(bool breakdowns, int* status = nullptr) {
-        TXmlSaveDoc doc("1.0", "", "Shift_JIS");
-        doc.CreateRoot("REPORT", "");
         TSyotokuZeiDataMake maker;
         maker.CodeType = 2;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachFudosan(rec_, rentals_);
-        int st = maker.MakeData(doc, kFudousanSyotoku, 0);
-        if (status) *status = st;
+        const XmlNode data = test::MakeDataAndRead(maker, kFudousanSyotoku, tmp_ / "out.xml", status);
         staged_ = {maker.Soneki, maker.Taisyaku};
         EXPECT_TRUE(maker.Tukibetu.empty());
         EXPECT_TRUE(maker.Seizou.empty());
-        doc.SaveToFile(tmp_ / "out.xml");
-        XmlNode root = test::ReadXmlFile(tmp_ / "out.xml");
-        EXPECT_EQ(root.ChildNames(), Names{"DATA"});
-        EXPECT_EQ(root["DATA"].ChildNames(), Names{"FUDOUSANSYOTOKU"});
-        return root["DATA"]["FUDOUSANSYOTOKU"];
+        return test::VariantOf(data, "FUDOUSANSYOTOKU");
     }
 
     TFudosanKessansyoRec rec_;
@@ -413,13 +404,7 @@ TEST_F(FudosanSectionTest, OtherBreakdownTables) {
     Walk(notes, [](const XmlNode& n) { EXPECT_EQ(n.text.find("二十六"), std::string::npos); });
 
     // COUNT is the only attribute, and only on rows: 1000 + 2 + 2 + 3 + 2.
-    int rows = 0;
-    Walk(v, [&](const XmlNode& n) {
-        if (n.attrs.empty()) return;
-        ++rows;
-        EXPECT_NE(n.name.find("_UTIWAKE"), std::string::npos) << n.name;
-    });
-    EXPECT_EQ(rows, 1000 + 2 + 2 + 3 + 2);
+    EXPECT_EQ(test::BreakdownRows(v), 1000 + 2 + 2 + 3 + 2);
 }
 
 TEST_F(FudosanSectionTest, AMissingRealEstateStatementIsAnError) {

@@ -3,7 +3,6 @@
 // with their rows, attributes and encodings, read back from the saved file.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,24 +12,20 @@
 #include "platform/codec.h"
 #include "statements/nougyou_kessansyo_io.h"
 #include "support/temp_dir.h"
+#include "data_section.h"
 #include "xml_tree.h"
 
 namespace zr::builder {
 namespace {
 
 using engine::Amount;
-using exporter::TXmlSaveDoc;
 using statements::TNougyouKessansyoRec;
+using test::Walk;
 using test::XmlNode;
 using Names = std::vector<std::string>;
 
 Amount Yen(std::int64_t yen) { return Amount::FromYen(yen); }
 std::string S(std::string_view utf8) { return platform::Utf8ToSjis(utf8); }
-
-void Walk(const XmlNode& n, const std::function<void(const XmlNode&)>& f) {
-    f(n);
-    for (const XmlNode& c : n.children) Walk(c, f);
-}
 
 Names NamesOf(const std::vector<XmlNode>& nodes, std::size_t from, std::size_t to) {
     Names names;
@@ -43,20 +38,15 @@ protected:
     // Runs the builder for income kind 4 into a fresh document, saves it and
     // reads "NOUGYOUSYOTOKU" back.
     XmlNode Make(bool breakdowns, TSyotokuZeiDataMake* out = nullptr) {
-        TXmlSaveDoc doc("1.0", "", "Shift_JIS");
-        doc.CreateRoot("REPORT", "");
         TSyotokuZeiDataMake local;
         TSyotokuZeiDataMake& maker = out ? *out : local;
         maker.CodeType = 4;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachNougyou(rec_);
-        EXPECT_EQ(maker.MakeData(doc, kNougyouSyotoku, 0), kMakeDataStaged);
-        doc.SaveToFile(tmp_ / "out.xml");
-        XmlNode root = test::ReadXmlFile(tmp_ / "out.xml");
-        EXPECT_EQ(root.ChildNames(), Names{"DATA"});
-        const XmlNode& data = root["DATA"];
-        EXPECT_EQ(data.ChildNames(), Names{"NOUGYOUSYOTOKU"});
-        return data["NOUGYOUSYOTOKU"];
+        int status = 0;
+        const XmlNode data = test::MakeDataAndRead(maker, kNougyouSyotoku, tmp_ / "out.xml", &status);
+        EXPECT_EQ(status, kMakeDataStaged);
+        return test::VariantOf(data, "NOUGYOUSYOTOKU");
     }
 
     TNougyouKessansyoRec rec_;
@@ -330,13 +320,7 @@ TEST_F(NougyouSectionTest, BreakdownTablesHaveFixedRowsAndOrder) {
         EXPECT_EQ(NamesOf(section.children, k, section.children.size()), t.after) << t.section;
     }
     // COUNT is the only attribute, and only on rows.
-    int rows = 0;
-    Walk(v, [&](const XmlNode& n) {
-        if (n.attrs.empty()) return;
-        ++rows;
-        EXPECT_NE(n.name.find("_UTIWAKE"), std::string::npos) << n.name;
-    });
-    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(test::BreakdownRows(v), expectedRows);
 }
 
 TEST_F(NougyouSectionTest, BreakdownFigures) {

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/codec.h"
 #include "statements/ippan_kessansyo_io.h"
 #include "support/temp_dir.h"
+#include "data_section.h"
 #include "xml_tree.h"
 
 namespace zr::builder {
@@ -20,6 +20,7 @@ namespace {
 using engine::Amount;
 using exporter::TXmlSaveDoc;
 using statements::TKojinKessansyoRec;
+using test::Walk;
 using test::XmlNode;
 using Names = std::vector<std::string>;
 
@@ -31,29 +32,16 @@ protected:
     // Runs the builder into a fresh document with its "REPORT" root, saves it
     // and reads the "DATA" element back.
     XmlNode Make(int incomeKind, bool breakdowns, int* status = nullptr) {
-        TXmlSaveDoc doc("1.0", "", "Shift_JIS");
-        doc.CreateRoot("REPORT", "");
         TSyotokuZeiDataMake maker;
         maker.CodeType = 1;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachIppan(rec_);
-        int st = maker.MakeData(doc, incomeKind, 0);
-        if (status) *status = st;
-        doc.SaveToFile(tmp_ / "out.xml");
-        XmlNode root = test::ReadXmlFile(tmp_ / "out.xml");
-        EXPECT_EQ(root.ChildNames(), Names{"DATA"});
-        return root["DATA"];
+        return test::MakeDataAndRead(maker, incomeKind, tmp_ / "out.xml", status);
     }
 
     TKojinKessansyoRec rec_;
     test::TempDir tmp_;
 };
-
-// Every element below the node, depth first, with a visitor.
-void Walk(const XmlNode& n, const std::function<void(const XmlNode&)>& f) {
-    f(n);
-    for (const XmlNode& c : n.children) Walk(c, f);
-}
 
 const Names kStatementSections = {"SONEKIKEISANSYO", "TUKIBETUURIAGESHIIRE", "TAISYAKUTAISYOUHYO", "SEIZOUGENKA"};
 const Names kBreakdowns = {"KYUURYOUTINGIN",    "SENJUUSYA",  "KASIDAOREKURIIRE", "AOIROKOUJO",
@@ -132,13 +120,7 @@ TEST_F(BuilderTest, BreakdownTablesHaveFixedRowsAndOrder) {
               (Names{"TOKUSYUJIJOU1", "TOKUSYUJIJOU2", "TOKUSYUJIJOU3", "TOKUSYUJIJOU4", "TOKUSYUJIJOU5"}));
 
     // COUNT is the only attribute of the whole section, and only on rows.
-    int rows = 0;
-    Walk(data, [&](const XmlNode& n) {
-        if (n.attrs.empty()) return;
-        ++rows;
-        EXPECT_NE(n.name.find("_UTIWAKE"), std::string::npos) << n.name;
-    });
-    EXPECT_EQ(rows, 5 + 5 + 2 + 2 + 2);
+    EXPECT_EQ(test::BreakdownRows(data), 5 + 5 + 2 + 2 + 2);
 }
 
 TEST_F(BuilderTest, FiguresGoToTheirSlots) {

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,12 @@ struct XmlNode {
     }
     bool operator==(const XmlNode&) const = default;
 };
+
+// Visits the node and every element below it, depth first.
+inline void Walk(const XmlNode& n, const std::function<void(const XmlNode&)>& f) {
+    f(n);
+    for (const XmlNode& c : n.children) Walk(c, f);
+}
 
 inline XmlNode ToTree(xmlNodePtr n) {
     XmlNode out;

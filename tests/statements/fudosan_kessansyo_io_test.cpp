@@ -6,24 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
 #include "engine/data_module.h"
-#include "engine/startup_env.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
-#include "support/temp_dir.h"
+#include "support/statement_fixture.h"
 
 namespace zr::statements {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::DM;
+using test::Exec;
+using test::ItemRec;
 using platform::Sjis;
 
 Amount Yen(std::int64_t y) { return Amount::FromYen(y); }
@@ -217,7 +217,6 @@ constexpr const char* kDataset = R"({
 class FudosanStatement : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
         const nlohmann::json system = refdb::ParseDescription(
             R"({ "office": { "name": "テスト事務所" },
                  "operators": [ { "code": 10, "name": "担当", "password": "demo", "allData": true, "datasets": "all" } ] })",
@@ -229,57 +228,17 @@ protected:
             dataset["assets"].push_back({{"KCODE", "115"}, {"MEISYOU", "設備" + std::to_string(i)}, {"SURYO", 1},
                                          {"GSHOUHOU", 1}, {"SYUTODATE", "2020-01-15"}, {"SYUTOKIN", 100000},
                                          {"TAIYOUYY", 10}, {"KISYUMISYOUKIN", 60000}, {"JIGYOUWARIAI_NEW", 100}});
-        fs::create_directories(*dir_ / "appdata");
-        root_ = new refdb::BuiltRoot(refdb::BuildDataRoot(*dir_ / "appdata", system, {dataset}));
-        dataset_ = root_->Datasets.at(0);
-        fs::copy_file(dataset_.Database, *dir_ / "pristine.fdb", fs::copy_options::overwrite_existing);
+        fixture_ = new test::StatementFixture(system, {dataset});
     }
     static void TearDownTestSuite() {
-        delete root_;
-        delete dir_;
+        delete fixture_;
+        fixture_ = nullptr;
     }
 
-    void SetUp() override {
-        fs::copy_file(*dir_ / "pristine.fdb", dataset_.Database, fs::copy_options::overwrite_existing);
-        engine::TStartupEnv& e = engine::Env();
-        e = engine::TStartupEnv();
-        e.DbUser = "TAVELO";
-        e.DbPassword = "tavelo";
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.SysDir = root_->SysDir.string();
-        e.LogDir = *dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
-        engine::CreateDataModule();
-        ASSERT_TRUE(DM().fnAccDefConnected());
-        ASSERT_TRUE(DM().fnAccDatConnected({}, dataset_.Folder.string(), false));
-        ASSERT_TRUE(DM().fnGetAccInfo());
-    }
-    void TearDown() override {
-        if (engine::HasDataModule()) {
-            DM().AccDatDisConnected(dataset_.Folder.string(), false);
-            engine::DestroyDataModule();
-        }
-    }
+    // Every test starts from the data set as described.
+    void SetUp() override { fixture_->Connect(7); }
+    void TearDown() override { fixture_->Disconnect(); }
 
-    void Exec(const std::vector<std::string>& sqls) {
-        db::Transaction& tr = DM().IBTransactionDAT;
-        tr.Start();
-        for (const std::string& sql : sqls) db::Statement(tr, sql).Execute();
-        tr.Commit();
-    }
-    int ItemRec(const char* group, int line) {
-        db::Transaction& tr = DM().IBTransactionDAT;
-        tr.Start();
-        db::Statement q(tr, "SELECT REC FROM EXTERKS WHERE KGROUP=:G AND SUBREC=:S");
-        q.Set("G", group).Set("S", line);
-        int rec = q.Fetch() ? int(q.AsInt("REC")) : -1;
-        q.Close();
-        tr.Commit();
-        return rec;
-    }
     // Inserts let properties NUMBER from..to with an annual rent of
     // 10,000 yen times the number and a deposit of the number in yen.
     void AddRentals(int from, int to) {
@@ -291,9 +250,7 @@ protected:
         Exec(sqls);
     }
 
-    static inline test::TempDir* dir_ = nullptr;
-    static inline refdb::BuiltRoot* root_ = nullptr;
-    static inline refdb::BuiltDataset dataset_;
+    static inline test::StatementFixture* fixture_ = nullptr;
     test::MessageRecorder messages_;
 };
 

@@ -7,22 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <numeric>
 
 #include "db/firebird.h"
 #include "engine/data_module.h"
-#include "engine/startup_env.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
-#include "support/temp_dir.h"
+#include "support/statement_fixture.h"
 
 namespace zr::statements {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::DM;
+using test::Exec;
+using test::ItemRec;
 
 Amount Yen(std::int64_t y) { return Amount::FromYen(y); }
 
@@ -172,74 +171,24 @@ std::int64_t Sum(const std::int64_t (&v)[12]) { return std::accumulate(std::begi
 class DemoStatement : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
-        root_ = new refdb::BuiltRoot(refdb::BuildDemo(dir_->Path()));
-        for (const auto& d : root_->Datasets)
-            if (d.Record == 1) dataset_ = d;
-        fs::copy_file(dataset_.Database, *dir_ / "pristine.fdb", fs::copy_options::overwrite_existing);
+        fixture_ = new test::StatementFixture(refdb::DemoSystemDescription(), refdb::DemoDatasetDescriptions());
     }
     static void TearDownTestSuite() {
-        delete root_;
-        delete dir_;
+        delete fixture_;
+        fixture_ = nullptr;
     }
 
-    void SetUp() override {
-        ASSERT_FALSE(dataset_.Folder.empty());
-        // Every test starts from the data set as described.
-        fs::copy_file(*dir_ / "pristine.fdb", dataset_.Database, fs::copy_options::overwrite_existing);
-        engine::TStartupEnv& e = engine::Env();
-        e = engine::TStartupEnv();
-        e.DbUser = "TAVELO";
-        e.DbPassword = "tavelo";
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.SysDir = root_->SysDir.string();
-        e.LogDir = *dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
-        engine::CreateDataModule();
-        ASSERT_TRUE(DM().fnAccDefConnected());
-        ASSERT_TRUE(DM().fnAccDatConnected({}, dataset_.Folder.string(), false));
-        ASSERT_TRUE(DM().fnGetAccInfo());
-    }
-    void TearDown() override {
-        if (engine::HasDataModule()) {
-            DM().AccDatDisConnected(dataset_.Folder.string(), false);
-            engine::DestroyDataModule();
-        }
-    }
+    // Every test starts from the workshop's data set as described.
+    void SetUp() override { fixture_->Connect(1); }
+    void TearDown() override { fixture_->Disconnect(); }
 
-    // Runs statements on the data set and commits, as the accounting
-    // application would have stored them.
-    void Exec(std::initializer_list<const char*> sqls) {
-        db::Transaction& tr = DM().IBTransactionDAT;
-        tr.Start();
-        for (const char* sql : sqls) {
-            db::Statement q(tr, sql);
-            q.Execute();
-        }
-        tr.Commit();
-    }
-    int ItemRec(const char* group, int line) {
-        db::Transaction& tr = DM().IBTransactionDAT;
-        tr.Start();
-        db::Statement q(tr, "SELECT REC FROM EXTERKS WHERE KGROUP=:G AND SUBREC=:S");
-        q.Set("G", group).Set("S", line);
-        int rec = q.Fetch() ? int(q.AsInt("REC")) : -1;
-        q.Close();
-        tr.Commit();
-        return rec;
-    }
     const engine::TBALANCE* Account(const TIppanKessansyoIO& s, const std::string& kcode) {
         for (const auto& row : s.Balances)
             if (row.Account.KCODE == kcode) return &row;
         return nullptr;
     }
 
-    static inline test::TempDir* dir_ = nullptr;
-    static inline refdb::BuiltRoot* root_ = nullptr;
-    static inline refdb::BuiltDataset dataset_;
+    static inline test::StatementFixture* fixture_ = nullptr;
     test::MessageRecorder messages_;
 };
 

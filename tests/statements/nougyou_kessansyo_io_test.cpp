@@ -5,22 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
 #include "engine/data_module.h"
-#include "engine/startup_env.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
-#include "support/temp_dir.h"
+#include "support/statement_fixture.h"
 
 namespace zr::statements {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::DM;
+using test::Exec;
+using test::ItemRec;
 using nlohmann::json;
 
 Amount Yen(std::int64_t y) { return Amount::FromYen(y); }
@@ -375,71 +374,20 @@ constexpr ContraSides kOtherSides{1, 3, 4};
 class FarmStatement : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
-        root_ = new refdb::BuiltRoot(refdb::BuildDataRoot(
-            dir_->Path() / "appdata", refdb::DemoSystemDescription(), {Farm(1, kChartSides), Farm(2, kOtherSides)}));
-        for (const auto& d : root_->Datasets)
-            fs::copy_file(d.Database, *dir_ / ("pristine" + std::to_string(d.Record) + ".fdb"));
+        fixture_ = new test::StatementFixture(refdb::DemoSystemDescription(),
+                                              {Farm(1, kChartSides), Farm(2, kOtherSides)});
     }
     static void TearDownTestSuite() {
-        delete root_;
-        delete dir_;
+        delete fixture_;
+        fixture_ = nullptr;
     }
 
-    void TearDown() override {
-        if (engine::HasDataModule()) {
-            if (!dataset_.Folder.empty()) DM().AccDatDisConnected(dataset_.Folder.string(), false);
-            engine::DestroyDataModule();
-        }
-    }
+    void TearDown() override { fixture_->Disconnect(); }
 
     // Connects the farm of that record as it was built.
-    void Open(int record) {
-        for (const auto& d : root_->Datasets)
-            if (d.Record == record) dataset_ = d;
-        ASSERT_EQ(dataset_.Record, record);
-        fs::copy_file(*dir_ / ("pristine" + std::to_string(record) + ".fdb"), dataset_.Database,
-                      fs::copy_options::overwrite_existing);
-        engine::TStartupEnv& e = engine::Env();
-        e = engine::TStartupEnv();
-        e.DbUser = "TAVELO";
-        e.DbPassword = "tavelo";
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.SysDir = root_->SysDir.string();
-        e.LogDir = *dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
-        engine::CreateDataModule();
-        ASSERT_TRUE(DM().fnAccDefConnected());
-        ASSERT_TRUE(DM().fnAccDatConnected({}, dataset_.Folder.string(), false));
-        ASSERT_TRUE(DM().fnGetAccInfo());
-    }
+    void Open(int record) { fixture_->Connect(record); }
 
-    void Exec(std::initializer_list<const char*> sqls) {
-        db::Transaction& tr = DM().IBTransactionDAT;
-        tr.Start();
-        for (const char* sql : sqls) {
-            db::Statement q(tr, sql);
-            q.Execute();
-        }
-        tr.Commit();
-    }
-    int ItemRec(const char* group, int line) {
-        db::Transaction& tr = DM().IBTransactionDAT;
-        tr.Start();
-        db::Statement q(tr, "SELECT REC FROM EXTERKS WHERE KGROUP=:G AND SUBREC=:S");
-        q.Set("G", group).Set("S", line);
-        int rec = q.Fetch() ? int(q.AsInt("REC")) : -1;
-        q.Close();
-        tr.Commit();
-        return rec;
-    }
-
-    static inline test::TempDir* dir_ = nullptr;
-    static inline refdb::BuiltRoot* root_ = nullptr;
-    refdb::BuiltDataset dataset_;
+    static inline test::StatementFixture* fixture_ = nullptr;
     test::MessageRecorder messages_;
 };
 
@@ -512,7 +460,6 @@ TEST_F(FarmStatement, ContraLinesTurnDebitSideRowsRound) {
         EXPECT_EQ(s.Rec.Soneki[31].Kingaku, Yen(46000)) << c.record;
         EXPECT_EQ(s.Rec.Soneki[31].Name, "") << c.record;
         TearDown();
-        dataset_ = {};
     }
 }
 
