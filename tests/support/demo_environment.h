@@ -11,29 +11,39 @@
 
 namespace zr::test {
 
+// Points the start-up environment at a built data root as a stand-alone
+// log-on leaves it (embedded engine): the database user, the file names, the
+// data system folder, a log folder, the PC name and the group. Everything
+// else starts from its defaults.
+inline engine::TStartupEnv& StandAloneEnv(const refdb::BuiltRoot& root, const std::filesystem::path& logDir) {
+    engine::TStartupEnv& e = engine::Env();
+    e = engine::TStartupEnv();
+    e.DbUser = "TAVELO";
+    e.DbPassword = "tavelo";
+    e.AppInfo.DataDefFile = "ACCDEF.FDB";
+    e.AppInfo.DataFile = "ACCDAT.FDB";
+    e.SysDir = root.SysDir.string();
+    e.LogDir = logDir;
+    std::filesystem::create_directories(e.LogDir);
+    e.PcName = "test-pc";
+    e.GroupId = 10000;
+    return e;
+}
+
 // The demo data root in a temporary folder, the start-up environment pointing
 // at it stand-alone (embedded engine) and a data module; all undone again at
 // the end.
 class DemoEnvironment {
 public:
     DemoEnvironment() {
-        engine::TStartupEnv& e = engine::Env();
-        e = engine::TStartupEnv();
+        engine::Env() = engine::TStartupEnv();
         root_ = refdb::BuildDemo(dir_.Path());
         env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
         env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
+        engine::TStartupEnv& e = StandAloneEnv(root_, dir_ / "log");
         e.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
         e.AppInfo.ZaimuRegKey = "TaveloZaimu";
         e.AppInfo.HomeDir = "TaveloZaimu";
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.DbUser = "TAVELO";
-        e.DbPassword = "tavelo";
-        e.SysDir = root_.SysDir.string();
-        e.LogDir = dir_ / "log";
-        std::filesystem::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
         engine::CreateDataModule();
     }
     ~DemoEnvironment() {

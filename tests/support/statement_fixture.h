@@ -12,6 +12,7 @@
 #include "engine/data_module.h"
 #include "engine/startup_env.h"
 #include "refdb/builder.h"
+#include "support/demo_environment.h"
 #include "support/temp_dir.h"
 
 namespace zr::test {
@@ -68,17 +69,7 @@ public:
         ASSERT_FALSE(dataset_.Folder.empty()) << "no data set " << record;
         std::filesystem::copy_file(Pristine(record), dataset_.Database,
                                    std::filesystem::copy_options::overwrite_existing);
-        engine::TStartupEnv& e = engine::Env();
-        e = engine::TStartupEnv();
-        e.DbUser = "TAVELO";
-        e.DbPassword = "tavelo";
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.SysDir = root_.SysDir.string();
-        e.LogDir = dir_ / "log";
-        std::filesystem::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
+        StandAloneEnv(root_, dir_ / "log");
         engine::CreateDataModule();
         ASSERT_TRUE(engine::DM().fnAccDefConnected());
         ASSERT_TRUE(engine::DM().fnAccDatConnected({}, Folder(), false));
