@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/named_lock.h"
+#include "platform/termination.h"
 
 namespace zr::app {
 
@@ -61,13 +62,7 @@ public:
             requested_ = true;
             CloseIfShown();
         });
-        struct sigaction sa {};
-        sa.sa_handler = OnTerminationSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
+        platform::OnTerminationRequest(OnTerminationSignal);
     }
     ~TerminationGuard() {
         if (!notifier_) return;

@@ -245,12 +245,7 @@ void TForm1::TrimPages() {
 bool TForm1::Initialize() {
     std::string failure = "アプリケーションの初期化に失敗しました。\r%sを終了します。";
     try {
-        engine::BuildStartupEnv();
-        platform::SetMessageLogFolder(engine::Env().LogDir);
-        engine::CreateDataModule();
-        engine::Hooks().DataVerifier = [](const std::string& host, const std::string& folder, bool silent) {
-            return engine::DM().VerifyDataSet(host, folder, silent);
-        };
+        engine::StartEngine();
         const QString title = FromSjis(descriptor_->Title);
         QApplication::setApplicationDisplayName(title);
         setWindowTitle(title);

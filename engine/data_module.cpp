@@ -754,4 +754,13 @@ void CreateDataModule() { g_dm = std::make_unique<TDM>(); }
 
 void DestroyDataModule() { g_dm.reset(); }
 
+void StartEngine() {
+    BuildStartupEnv();
+    platform::SetMessageLogFolder(Env().LogDir);
+    CreateDataModule();
+    Hooks().DataVerifier = [](const std::string& host, const std::string& folder, bool silent) {
+        return DM().VerifyDataSet(host, folder, silent);
+    };
+}
+
 }  // namespace zr::engine

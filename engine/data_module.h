@@ -145,4 +145,11 @@ bool HasDataModule();
 void CreateDataModule();
 void DestroyDataModule();
 
+// What every program does before its first step: builds the start-up
+// environment, sends the message log to its log folder, creates the data
+// module and lets the data-set connection verify data sets through it.
+// Throws StartupError (or another exception) when the environment cannot be
+// built.
+void StartEngine();
+
 }  // namespace zr::engine

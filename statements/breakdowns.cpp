@@ -97,6 +97,19 @@ void ReadNotes(db::Transaction& tr, std::span<std::string> lines) {
     }
 }
 
+void ReadAllowanceAndDeduction(const db::Statement& q, TKasidaoreRec& k, TAoiroKoujoRec& d) {
+    k.GYOUSHUKUBUN = int(q.AsInt("GYOUSHUKUBUN"));
+    k.HASUU = int(q.AsInt("HASUU"));
+    k.KURIIRE1 = q.AsAmount("KURIIRE1");
+    k.KURIIRE2 = q.AsAmount("KURIIRE2");
+    k.KURIIRE3 = q.AsAmount("KURIIRE3");
+    k.KURIIRE4 = q.AsAmount("KURIIRE4");
+    k.KURIIRE5 = q.AsAmount("KURIIRE5");
+    d.KOUJOKUBUN = int(q.AsInt("KOUJOKUBUN"));
+    d.KOUJO6 = q.AsAmount("KOUJO6");
+    d.Base = q.AsAmount("KOUJO7");
+}
+
 Amount CollectiveLimit(Amount receivables, int perMille, int hasuu) {
     __int128 n = __int128(receivables.Units()) * perMille;
     __int128 q = n / 1000, r = n % 1000;

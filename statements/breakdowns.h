@@ -11,6 +11,7 @@
 
 namespace zr::db {
 class Transaction;
+class Statement;
 }  // namespace zr::db
 
 namespace zr::statements {
@@ -90,6 +91,12 @@ void ReadFees(db::Transaction& tr, std::span<TZeirisiHousyuuRec> rows);
 // Notes ("AO_NOTE") by REC; the reading stops at the first REC beyond the
 // statement's note lines.
 void ReadNotes(db::Transaction& tr, std::span<std::string> lines);
+
+// The bad-debt allowance and special-deduction columns of a statement
+// settings row ("AO_SINKOKU"): GYOUSHUKUBUN, HASUU, KURIIRE1-5, KOUJOKUBUN,
+// KOUJO6 and the stored base KOUJO7 (the totals recompute the base from the
+// year's income).
+void ReadAllowanceAndDeduction(const db::Statement& q, TKasidaoreRec& allowance, TAoiroKoujoRec& deduction);
 
 // Completes a pay breakdown: each of rows 1..last gets its total (salary plus
 // bonus), and row last + 1 the sums of months, salary, bonus, total and

@@ -97,18 +97,7 @@ void TNougyouKessansyoIO::SelectNougyou(int argument) {
 
     ReadSinkoku("KOUJOKUBUN,KOUJO6,KOUJO7,KOUJO8,KOUJO9,", "HIZUKE,KISHU,KIMATU,YOUSI,COLOR,WAKU,FUSAIRISI",
                 [this](db::Statement& q) {
-                    TKasidaoreRec& k = Rec.Kasidaore;
-                    k.GYOUSHUKUBUN = int(q.AsInt("GYOUSHUKUBUN"));
-                    k.HASUU = int(q.AsInt("HASUU"));
-                    k.KURIIRE1 = q.AsAmount("KURIIRE1");
-                    k.KURIIRE2 = q.AsAmount("KURIIRE2");
-                    k.KURIIRE3 = q.AsAmount("KURIIRE3");
-                    k.KURIIRE4 = q.AsAmount("KURIIRE4");
-                    k.KURIIRE5 = q.AsAmount("KURIIRE5");
-                    Rec.Koujo.KOUJOKUBUN = int(q.AsInt("KOUJOKUBUN"));
-                    Rec.Koujo.KOUJO6 = q.AsAmount("KOUJO6");
-                    // The stored base; the totals recompute it from the year's income.
-                    Rec.Koujo.Base = q.AsAmount("KOUJO7");
+                    ReadAllowanceAndDeduction(q, Rec.Kasidaore, Rec.Koujo);
                     Rec.NikuyouGyuuTokurei = q.AsAmount("FUSAIRISI");
                 });
 

@@ -10,7 +10,6 @@
 #include "engine/data_module.h"
 #include "engine/db_errors.h"
 #include "engine/logon.h"
-#include "engine/process_hooks.h"
 #include "engine/startup_env.h"
 #include "export/syotokuzei_data_export.h"
 #include "export/version.h"
@@ -118,12 +117,7 @@ std::unique_ptr<exporter::TSyotokuzeiDataExport> CreateDescriptor(const fs::path
 
 void BuildEnvironment() {
     try {
-        engine::BuildStartupEnv();
-        platform::SetMessageLogFolder(engine::Env().LogDir);
-        engine::CreateDataModule();
-        engine::Hooks().DataVerifier = [](const std::string& host, const std::string& folder, bool silent) {
-            return engine::DM().VerifyDataSet(host, folder, silent);
-        };
+        engine::StartEngine();
         engine::Env().AppDisplayName = "Zeltor連動コンポーネント";
     } catch (const engine::StartupError& e) {
         Fail(MsgType::Error, engine::FillAppName(e.what()));

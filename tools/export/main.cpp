@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/termination.h"
 #include "tools/export/export_run.h"
 #include "tools/export/options.h"
 
@@ -55,13 +55,7 @@ int main(int argc, char** argv) {
 
     // A termination request stops the run at its next step, so the data set
     // and the log-on record are still released in order.
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    zr::platform::OnTerminationRequest(OnTerminationSignal);
 
     const int status = zr::tools::RunExport(options, std::move(password));
     return status;
