@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "app/main_window.h"
-#include "engine/app_info.h"
-#include "engine/db_errors.h"
+#include "startup/app_info.h"
+#include "dataset/db_errors.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/named_lock.h"
@@ -28,8 +28,8 @@ namespace {
 // Messages of the entry sequence are shown before the start-up environment
 // exists; they go to the same log folder the environment will name.
 void PrepareMessageLog() {
-    engine::TAppInfoRec info;
-    if (engine::ReadAppInfo(engine::AppInfoPath(), info) != 1 || info.HomeDir.empty()) return;
+    startup::TAppInfoRec info;
+    if (startup::ReadAppInfo(startup::AppInfoPath(), info) != 1 || info.HomeDir.empty()) return;
     std::filesystem::path common = platform::CommonAppDataFolder();
     if (common.empty()) return;
     std::filesystem::path log = common / info.HomeDir / "log";
@@ -116,7 +116,7 @@ int RunEntry(const std::vector<std::string>& args) {
         // A lost server connection ends the run through the orderly close,
         // once the current event has finished.
         TForm1* window = form.get();
-        engine::SetTerminateHandler([window] { QTimer::singleShot(0, window, [window] { window->CloseByProgram(); }); });
+        dataset::SetTerminateHandler([window] { QTimer::singleShot(0, window, [window] { window->CloseByProgram(); }); });
         if (form->Created() && form->Initialize()) {
             QApplication::processEvents();
             form->show();
@@ -127,7 +127,7 @@ int RunEntry(const std::vector<std::string>& args) {
             QApplication::processEvents();
         }
         guard.SetWindow(nullptr);
-        engine::SetTerminateHandler({});
+        dataset::SetTerminateHandler({});
     }  // the window's destruction writes the settings and notifies the caller
     own.Release();
     return status;

@@ -15,10 +15,10 @@
 
 #include "app/process_launcher.h"
 #include "controls/wizard.h"
-#include "engine/app_info.h"
-#include "engine/data_module.h"
-#include "engine/process_hooks.h"
-#include "engine/startup_env.h"
+#include "startup/app_info.h"
+#include "dataset/data_module.h"
+#include "startup/process_hooks.h"
+#include "startup/startup_env.h"
 #include "export/syotokuzei_data_export.h"
 #include "export/version.h"
 #include "platform/caller.h"
@@ -60,7 +60,7 @@ QLabel* Label(QWidget* page, const QString& text, const QRect& geometry) {
 // "%s" of a start-up failure text: the application's display name, or its
 // title while the display name is not set yet.
 std::string FillName(const std::string& text) {
-    std::string name = engine::Env().AppDisplayName;
+    std::string name = startup::Env().AppDisplayName;
     if (name.empty()) name = "連動ﾃﾞｰﾀの作成";
     std::string out = text;
     if (size_t p = out.find("%s"); p != std::string::npos) out.replace(p, 2, name);
@@ -86,8 +86,8 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(
 TForm1::~TForm1() {
     // Freeing the descriptor writes the linkage settings back.
     descriptor_.reset();
-    engine::Hooks() = engine::ProcessHooks();
-    engine::DestroyDataModule();
+    startup::Hooks() = startup::ProcessHooks();
+    dataset::DestroyDataModule();
     HandBack();
 }
 
@@ -158,7 +158,7 @@ void TForm1::BuildForm() {
 }
 
 bool TForm1::FormCreate(const std::vector<std::string>& args) {
-    engine::ProcessHooks& hooks = engine::Hooks();
+    startup::ProcessHooks& hooks = startup::Hooks();
     hooks.HostQuery = [](int) { return 0; };
     hooks.Launcher = LaunchProcess;
     systemDrive_ = platform::SystemDriveRoot();
@@ -173,8 +173,8 @@ bool TForm1::FormCreate(const std::vector<std::string>& args) {
     const bool caller = commandLine_.Kind == CommandLineKind::Caller;
     if (caller) platform::CallerWindow(commandLine_.HandOff.Window).Disable();
 
-    engine::TStartupEnv& env = engine::Env();
-    switch (engine::ReadAppInfo(engine::AppInfoPath(), env.AppInfo)) {
+    startup::TStartupEnv& env = startup::Env();
+    switch (startup::ReadAppInfo(startup::AppInfoPath(), env.AppInfo)) {
         case 1: break;
         case 0:
             ShowMessage(MsgType::Error,
@@ -245,12 +245,12 @@ void TForm1::TrimPages() {
 bool TForm1::Initialize() {
     std::string failure = "アプリケーションの初期化に失敗しました。\r%sを終了します。";
     try {
-        engine::StartEngine();
+        dataset::StartEngine();
         const QString title = FromSjis(descriptor_->Title);
         QApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
         return true;
-    } catch (const engine::StartupError& e) {
+    } catch (const startup::StartupError& e) {
         failure = e.what();
     } catch (const std::exception&) {
     }
@@ -269,7 +269,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FirstDisplay() {
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     repaint();
-    engine::Env().AppDisplayName = "Zeltor連動コンポーネント";
+    startup::Env().AppDisplayName = "Zeltor連動コンポーネント";
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -285,8 +285,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::FormCloseQuery() {
-    if (!engine::HasDataModule()) return true;
-    engine::TDM& dm = engine::DM();
+    if (!dataset::HasDataModule()) return true;
+    dataset::TDM& dm = dataset::DM();
     if (dataConnected_) {
         if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, {}, false);
         dm.AccDatDisConnected({}, true, false);

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <vector>
 
-#include "engine/process_hooks.h"
+#include "startup/process_hooks.h"
 #include "platform/messages.h"
 
 namespace zr::app {
@@ -42,7 +42,7 @@ std::vector<std::string> ParamLines(const std::string& params) {
 int LaunchProcess(const std::string& name, int mode, const std::string& params) {
     if (name.empty() || WaitCursorShown()) return -1;
     WaitCursor wait;
-    std::unique_ptr<engine::ISyoriKidou> process = engine::CreateProcess(name);
+    std::unique_ptr<startup::ISyoriKidou> process = startup::CreateProcess(name);
     if (!process) {
         platform::ShowMessage(platform::MsgType::Error,
                               "処理を起動するためのインターフェースが実装されていません。\rライブラリのロードに失敗した可能性があります。");

@@ -24,10 +24,10 @@
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
-#include "engine/data_module.h"
-#include "engine/startup_env.h"
+#include "dataset/data_module.h"
+#include "startup/startup_env.h"
 #include "export/syotokuzei_data_export.h"
-#include "export/xml_save_doc.h"
+#include "platform/xml_save_doc.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 #include "refdb/builder.h"
@@ -302,8 +302,8 @@ private:
 void SetUpEnvironment(const Options& o, const DataSet& ds) {
     setenv("ZR_REGISTRY", (o.DataDir / "registry.ini").c_str(), 1);
     setenv("ZR_COMMON_APPDATA", (o.DataDir / "appdata").c_str(), 1);
-    zr::engine::TStartupEnv& e = zr::engine::Env();
-    e = zr::engine::TStartupEnv();
+    zr::startup::TStartupEnv& e = zr::startup::Env();
+    e = zr::startup::TStartupEnv();
     e.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
     e.AppInfo.ZaimuRegKey = "TaveloZaimu";
     e.AppInfo.HomeDir = "TaveloZaimu";
@@ -316,13 +316,13 @@ void SetUpEnvironment(const Options& o, const DataSet& ds) {
     fs::create_directories(e.LogDir);
     e.PcName = "bench-pc";
     e.GroupId = 10000;
-    zr::engine::CreateDataModule();
+    zr::dataset::CreateDataModule();
 }
 
 // The descriptor as the export program fills it from the data set's basic
 // settings, with the breakdown tables included.
 void FillDescriptor(zr::exporter::TComDataExport& d, const std::string& folder, const fs::path& file) {
-    const zr::engine::TAccInfo& a = zr::engine::DM().AccInfo;
+    const zr::dataset::TAccInfo& a = zr::dataset::DM().AccInfo;
     d.DataDir = folder;
     d.KomonsakiName = a.Shougou;
     d.FiscalYear = a.Nendo;
@@ -349,7 +349,7 @@ double TimeExport(const std::string& folder, const fs::path& file) {
     {
         zr::exporter::TSyotokuzeiDataExport d(0, file);
         FillDescriptor(d, folder, file);
-        zr::exporter::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+        zr::platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         d.SetSystemNode(doc);
         d.SetBasicNode(doc);
         d.SetDataNode(doc);
@@ -374,7 +374,7 @@ struct SqlTimes {
 // The statements the export runs against the data set, in its order, with
 // the parameters the statement store uses; fetched to the end, nothing done
 // with the rows.
-SqlTimes TimeSql(zr::db::Attachment& att, int taxMode, zr::engine::Date kishu, zr::engine::Date kimatu) {
+SqlTimes TimeSql(zr::db::Attachment& att, int taxMode, zr::core::Date kishu, zr::core::Date kimatu) {
     using zr::db::Statement;
     SqlTimes t;
     auto timed = [&](double& slot, const std::function<void()>& work) {
@@ -504,12 +504,12 @@ int main(int argc, char** argv) {
         const DataSet ds = PrepareData(o);
         CountingSink messages;
         SetUpEnvironment(o, ds);
-        zr::engine::TDM& dm = zr::engine::DM();
+        zr::dataset::TDM& dm = zr::dataset::DM();
         const std::string folder = ds.Folder.string();
-        zr::engine::Env().CurrentDataDir = folder;
+        zr::startup::Env().CurrentDataDir = folder;
         if (!dm.fnAccDefConnected() || !dm.fnAccDatConnected({}, folder, true) || !dm.fnGetAccInfo())
             throw std::runtime_error("cannot connect the benchmark data set");
-        const zr::engine::TAccInfo info = dm.AccInfo;
+        const zr::dataset::TAccInfo info = dm.AccInfo;
         const int taxMode = info.TaxDefUh == 1 ? 1 : 0;
 
         // The SQL alone runs on an attachment of its own, so that it shares
@@ -538,7 +538,7 @@ int main(int argc, char** argv) {
         att.Disconnect();
         dm.AccDatDisConnected(folder, true, false);
         dm.AccDefDisconnect();
-        zr::engine::DestroyDataModule();
+        zr::dataset::DestroyDataModule();
 
         std::ostringstream table;
         table << "## bench_export\n\n"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/date.h"
-#include "engine/text.h"
+#include "core/date.h"
+#include "core/text.h"
 
 namespace zr::builder {
 namespace {
@@ -45,15 +45,15 @@ bool Digits(std::string_view text, int& value) {
 
 }  // namespace
 
-std::string AmountText(engine::Amount amount) {
-    std::int64_t yen = RoundUnits(amount.Units(), engine::Amount::kScale);
+std::string AmountText(core::Amount amount) {
+    std::int64_t yen = RoundUnits(amount.Units(), core::Amount::kScale);
     return yen == 0 ? std::string() : std::to_string(yen);
 }
 
 std::string CountText(int value) { return value == 0 ? std::string() : std::to_string(value); }
 
 std::string FittedName(std::string_view name, int width) {
-    return TrimBlanks(engine::PadRightB(name, width));
+    return TrimBlanks(core::PadRightB(name, width));
 }
 
 std::string HeiseiYearMonthText(int heiseiYear, int month) {
@@ -63,8 +63,8 @@ std::string HeiseiYearMonthText(int heiseiYear, int month) {
     return buf;
 }
 
-std::string AreaText(engine::Amount area) {
-    std::int64_t hundredths = RoundUnits(area.Units(), engine::Amount::kScale / 100);
+std::string AreaText(core::Amount area) {
+    std::int64_t hundredths = RoundUnits(area.Units(), core::Amount::kScale / 100);
     std::int64_t whole = hundredths / 100;
     int frac = static_cast<int>(std::llabs(hundredths % 100));
     // The sign is its own part so that -0.5 keeps its "-".
@@ -75,22 +75,22 @@ std::string AreaText(engine::Amount area) {
 }
 
 std::string EraDateText(std::string_view eraYear, std::string_view month, std::string_view day,
-                        const engine::TGengoArray& table) {
+                        const core::TGengoArray& table) {
     if (eraYear.empty() || month.empty() || day.empty()) return {};
     // The era letter is one character: one byte, or two for a double-byte one.
-    const size_t letterBytes = engine::IsLeadByte(static_cast<unsigned char>(eraYear[0])) && eraYear.size() > 1 ? 2 : 1;
+    const size_t letterBytes = core::IsLeadByte(static_cast<unsigned char>(eraYear[0])) && eraYear.size() > 1 ? 2 : 1;
     const std::string_view letter = eraYear.substr(0, letterBytes);
     int y = 0, m = 0, d = 0;
     if (!Digits(eraYear.substr(letterBytes, 2), y) || !Digits(month, m) || !Digits(day, d)) return {};
     if (y == 0) return {};
 
-    static const engine::TGengoArray builtIn = engine::BuiltInGengo();
-    const engine::TGengoArray& eras = table.empty() ? builtIn : table;
-    for (const engine::TGengoRec& g : eras) {
+    static const core::TGengoArray builtIn = core::BuiltInGengo();
+    const core::TGengoArray& eras = table.empty() ? builtIn : table;
+    for (const core::TGengoRec& g : eras) {
         std::string_view sign = g.ShortName;
         while (!sign.empty() && sign.back() == ' ') sign.remove_suffix(1);
         if (sign != letter) continue;
-        const engine::Date date = engine::Date::FromYmd(g.StartYear + y - 1, m, d);
+        const core::Date date = core::Date::FromYmd(g.StartYear + y - 1, m, d);
         if (!date) return {};
         char buf[16];
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", date.Year(), date.Month(), date.Day());

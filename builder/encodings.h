@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/amount.h"
-#include "engine/calendar.h"
+#include "core/amount.h"
+#include "core/calendar.h"
 
 namespace zr::builder {
 
@@ -15,7 +15,7 @@ namespace zr::builder {
 // Whole yen, rounded half a yen away from zero, "-" before a negative value,
 // no grouping. An amount that rounds to zero yen gives "" (the importing
 // application reads an empty element as "nothing entered").
-std::string AmountText(engine::Amount amount);
+std::string AmountText(core::Amount amount);
 
 // A whole number (age, months, days) in decimal; zero gives "".
 std::string CountText(int value);
@@ -37,7 +37,7 @@ std::string HeiseiYearMonthText(int heiseiYear, int month);
 // decimals, "." as the decimal point, right-aligned with blanks to at least six
 // characters ("  5.00", "1234.50"). The hundredths are rounded half away from
 // zero from the exact stored value.
-std::string AreaText(engine::Amount area);
+std::string AreaText(core::Amount area);
 
 // An acquisition date as the growing-cost table stores it: era-and-year (the
 // era's letter followed by the two-digit year within the era, "H05"), month
@@ -47,6 +47,6 @@ std::string AreaText(engine::Amount area);
 // empty or not a number, the letter names no era, the era year is 0, or the
 // day does not exist.
 std::string EraDateText(std::string_view eraYear, std::string_view month, std::string_view day,
-                        const engine::TGengoArray& table = engine::GengoTable());
+                        const core::TGengoArray& table = core::GengoTable());
 
 }  // namespace zr::builder

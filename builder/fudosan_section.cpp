@@ -11,8 +11,8 @@
 namespace zr::builder {
 namespace {
 
-using engine::Amount;
-using exporter::TXmlSaveDoc;
+using core::Amount;
+using platform::TXmlSaveDoc;
 using statements::TFudosanKessansyoRec;
 using statements::TFudosanSyotokuRec;
 

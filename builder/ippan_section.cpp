@@ -10,8 +10,8 @@
 namespace zr::builder {
 namespace {
 
-using engine::Amount;
-using exporter::TXmlSaveDoc;
+using core::Amount;
+using platform::TXmlSaveDoc;
 using statements::TKojinKessansyoRec;
 
 // The choice codes of the importing application.

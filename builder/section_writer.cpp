@@ -2,7 +2,7 @@
 
 namespace zr::builder {
 
-using exporter::TXmlSaveDoc;
+using platform::TXmlSaveDoc;
 
 void SalaryFields(TXmlSaveDoc& doc, xmlNodePtr parent, const statements::TKyuyoChinginRec& k) {
     Text(doc, parent, "SIMEI", k.SIMEI);

@@ -12,38 +12,38 @@
 
 #include "builder/encodings.h"
 #include "builder/ippan_tables.h"
-#include "engine/amount.h"
-#include "export/xml_save_doc.h"
+#include "core/amount.h"
+#include "platform/xml_save_doc.h"
 #include "statements/breakdowns.h"
 
 namespace zr::builder {
 
-inline void Text(exporter::TXmlSaveDoc& doc, xmlNodePtr parent, std::string_view name, std::string_view text) {
+inline void Text(platform::TXmlSaveDoc& doc, xmlNodePtr parent, std::string_view name, std::string_view text) {
     doc.AddTextNode(parent, name, {}, {}, text);
 }
-inline void Money(exporter::TXmlSaveDoc& doc, xmlNodePtr parent, std::string_view name, engine::Amount amount) {
+inline void Money(platform::TXmlSaveDoc& doc, xmlNodePtr parent, std::string_view name, core::Amount amount) {
     Text(doc, parent, name, AmountText(amount));
 }
-inline void Count(exporter::TXmlSaveDoc& doc, xmlNodePtr parent, std::string_view name, int value) {
+inline void Count(platform::TXmlSaveDoc& doc, xmlNodePtr parent, std::string_view name, int value) {
     Text(doc, parent, name, CountText(value));
 }
 
 // A breakdown row: its number in "COUNT".
-inline xmlNodePtr Row(exporter::TXmlSaveDoc& doc, xmlNodePtr table, std::string_view name, int number) {
+inline xmlNodePtr Row(platform::TXmlSaveDoc& doc, xmlNodePtr table, std::string_view name, int number) {
     return doc.AddNode(table, name, std::to_string(number), "COUNT");
 }
 
 // One amount element per staged slot, named in slot order.
 template <class Names>
-void Amounts(exporter::TXmlSaveDoc& doc, xmlNodePtr section, const Names& names,
-             const std::vector<engine::Amount>& staged) {
+void Amounts(platform::TXmlSaveDoc& doc, xmlNodePtr section, const Names& names,
+             const std::vector<core::Amount>& staged) {
     for (std::size_t s = 0; s < names.size(); ++s) Money(doc, section, names[s], staged[s]);
 }
 
 // Stages both sides of the balance sheet (store lines 1-25) into the
 // balance slots, whose rule every variant shares.
 template <class Lines>
-void StageBalanceSheet(std::vector<engine::Amount>& staged, const Lines& assets, const Lines& liabilities) {
+void StageBalanceSheet(std::vector<core::Amount>& staged, const Lines& assets, const Lines& liabilities) {
     auto side = [&](const auto& slots, const Lines& lines) {
         for (int line = 1; line <= kIppanBalanceLines; ++line) {
             const BalanceSlots& s = slots[std::size_t(line)];
@@ -57,7 +57,7 @@ void StageBalanceSheet(std::vector<engine::Amount>& staged, const Lines& assets,
 
 // The print names of the spare lines, each fitted to the item-name width.
 template <class Items, class Lines>
-void ItemNames(exporter::TXmlSaveDoc& doc, xmlNodePtr section, const Items& items, const Lines& lines) {
+void ItemNames(platform::TXmlSaveDoc& doc, xmlNodePtr section, const Items& items, const Lines& lines) {
     for (const NamedLine& n : items) Text(doc, section, n.element, FittedName(lines[n.line].Name));
 }
 
@@ -65,20 +65,20 @@ void ItemNames(exporter::TXmlSaveDoc& doc, xmlNodePtr section, const Items& item
 // first; each row is numbered in "COUNT".
 
 // The fields of one salary row ("SIMEI" … "GENSENZEIGAKU").
-void SalaryFields(exporter::TXmlSaveDoc& doc, xmlNodePtr parent, const statements::TKyuyoChinginRec& k);
+void SalaryFields(platform::TXmlSaveDoc& doc, xmlNodePtr parent, const statements::TKyuyoChinginRec& k);
 // The fields of one family-employee row ("SIMEI", "ZOKUGARA" … "GENSENZEIGAKU").
-void FamilyEmployeeFields(exporter::TXmlSaveDoc& doc, xmlNodePtr parent, const statements::TSenjyusyaKyuyoRec& s);
+void FamilyEmployeeFields(platform::TXmlSaveDoc& doc, xmlNodePtr parent, const statements::TSenjyusyaKyuyoRec& s);
 // "SENJUUSYA" with one "SENJUUSYA_UTIWAKE" per row.
-void FamilyEmployeeRows(exporter::TXmlSaveDoc& doc, xmlNodePtr variant,
+void FamilyEmployeeRows(platform::TXmlSaveDoc& doc, xmlNodePtr variant,
                         std::span<const statements::TSenjyusyaKyuyoRec> rows);
 // The interest breakdown: section and row names and the element of the
 // interest amount differ by variant.
-void InterestRows(exporter::TXmlSaveDoc& doc, xmlNodePtr variant, std::string_view section, std::string_view rowName,
+void InterestRows(platform::TXmlSaveDoc& doc, xmlNodePtr variant, std::string_view section, std::string_view rowName,
                   std::string_view interestName, std::span<const statements::TRisiWaribikiRec> rows);
 // "ZEIRISIHOUSYUU" with one "ZEIRISI_UTIWAKE" per row.
-void FeeRows(exporter::TXmlSaveDoc& doc, xmlNodePtr variant, std::span<const statements::TZeirisiHousyuuRec> rows);
+void FeeRows(platform::TXmlSaveDoc& doc, xmlNodePtr variant, std::span<const statements::TZeirisiHousyuuRec> rows);
 // "TOKUSYUJIJOU" with "TOKUSYUJIJOU1" … one element per note line, each
 // fitted to the variant's width.
-void NoteElements(exporter::TXmlSaveDoc& doc, xmlNodePtr variant, std::span<const std::string> notes, int width);
+void NoteElements(platform::TXmlSaveDoc& doc, xmlNodePtr variant, std::span<const std::string> notes, int width);
 
 }  // namespace zr::builder

@@ -4,7 +4,7 @@
 
 namespace zr::builder {
 
-int TSyotokuZeiDataMake::MakeData(exporter::TXmlSaveDoc& doc, int incomeKind, int taxTreatment) {
+int TSyotokuZeiDataMake::MakeData(platform::TXmlSaveDoc& doc, int incomeKind, int taxTreatment) {
     Status = kMakeDataNone;
     SyotokuSyurui = incomeKind;
     TaxKbn = taxTreatment;

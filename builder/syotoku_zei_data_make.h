@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/amount.h"
-#include "export/xml_save_doc.h"
+#include "core/amount.h"
+#include "platform/xml_save_doc.h"
 
 namespace zr::statements {
 struct TKojinKessansyoRec;
@@ -77,7 +77,7 @@ public:
     // the statement's figures already reflect it. Errors of the writer pass
     // through; std::logic_error when the statement the income kind needs was
     // not attached.
-    int MakeData(exporter::TXmlSaveDoc& doc, int incomeKind, int taxTreatment);
+    int MakeData(platform::TXmlSaveDoc& doc, int incomeKind, int taxTreatment);
 
     int Status = 0;                 // result of the last run
     int SyotokuSyurui = 0;          // income kind of the last run
@@ -87,22 +87,22 @@ public:
 
     // Staged figures of the last run, one amount per exported element in slot
     // order (ten-thousandths of a yen).
-    std::vector<engine::Amount> Soneki;    // profit and loss
-    std::vector<engine::Amount> Tukibetu;  // monthly sales and purchases (general variant only)
-    std::vector<engine::Amount> Taisyaku;  // balance sheet
-    std::vector<engine::Amount> Seizou;    // cost of manufacturing (general variant)
+    std::vector<core::Amount> Soneki;      // profit and loss
+    std::vector<core::Amount> Tukibetu;    // monthly sales and purchases (general variant only)
+    std::vector<core::Amount> Taisyaku;    // balance sheet
+    std::vector<core::Amount> Seizou;      // cost of manufacturing (general variant)
 
 private:
     void StageIppan(const statements::TKojinKessansyoRec& rec);
-    void WriteIppan(exporter::TXmlSaveDoc& doc, xmlNodePtr variant, const statements::TKojinKessansyoRec& rec) const;
-    void WriteIppanBreakdowns(exporter::TXmlSaveDoc& doc, xmlNodePtr variant,
+    void WriteIppan(platform::TXmlSaveDoc& doc, xmlNodePtr variant, const statements::TKojinKessansyoRec& rec) const;
+    void WriteIppanBreakdowns(platform::TXmlSaveDoc& doc, xmlNodePtr variant,
                               const statements::TKojinKessansyoRec& rec) const;
 
     void StageFudosan(const statements::TFudosanKessansyoRec& rec);
-    void WriteFudosan(exporter::TXmlSaveDoc& doc, xmlNodePtr variant, const statements::TFudosanKessansyoRec& rec,
+    void WriteFudosan(platform::TXmlSaveDoc& doc, xmlNodePtr variant, const statements::TFudosanKessansyoRec& rec,
                       const std::vector<statements::TFudosanSyotokuRec>& rentals) const;
     void StageNougyou(const statements::TNougyouKessansyoRec& rec);
-    void WriteNougyou(exporter::TXmlSaveDoc& doc, xmlNodePtr variant,
+    void WriteNougyou(platform::TXmlSaveDoc& doc, xmlNodePtr variant,
                       const statements::TNougyouKessansyoRec& rec) const;
 
     const statements::TKojinKessansyoRec* ippan_ = nullptr;

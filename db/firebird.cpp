@@ -168,8 +168,8 @@ std::string Upper(std::string_view s) {
 constexpr std::chrono::sys_days kFirebirdEpoch =
     std::chrono::sys_days(std::chrono::year(1858) / std::chrono::November / 17);
 
-engine::Date DateOf(ISC_DATE d) { return engine::Date(kFirebirdEpoch + std::chrono::days(d)); }
-ISC_DATE FirebirdDate(engine::Date d) { return static_cast<ISC_DATE>((d.Days() - kFirebirdEpoch).count()); }
+core::Date DateOf(ISC_DATE d) { return core::Date(kFirebirdEpoch + std::chrono::days(d)); }
+ISC_DATE FirebirdDate(core::Date d) { return static_cast<ISC_DATE>((d.Days() - kFirebirdEpoch).count()); }
 
 std::int64_t Pow10(int n) {
     std::int64_t r = 1;
@@ -253,7 +253,7 @@ std::int64_t UnitsOfText(std::string_view text) {
     if (!any || i != t.size()) throw std::invalid_argument("not a number: " + t);
     while (fracDigits < 4) frac *= 10, ++fracDigits;
     std::int64_t units;
-    if (__builtin_mul_overflow(whole, engine::Amount::kScale, &units) || __builtin_add_overflow(units, frac + roundUp, &units))
+    if (__builtin_mul_overflow(whole, core::Amount::kScale, &units) || __builtin_add_overflow(units, frac + roundUp, &units))
         throw std::overflow_error("amount out of range");
     return negative ? -units : units;
 }
@@ -276,7 +276,7 @@ double DoubleOfText(std::string_view text) {
     return d;
 }
 
-std::string DateText(engine::Date d) {
+std::string DateText(core::Date d) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.Year(), d.Month(), d.Day());
     return buf;
@@ -441,7 +441,7 @@ void Transaction::Rollback() noexcept { impl_->Rollback(); }
 
 namespace {
 
-using Value = std::variant<std::monostate, std::string, std::int64_t, double, engine::Amount, engine::Date>;
+using Value = std::variant<std::monostate, std::string, std::int64_t, double, core::Amount, core::Date>;
 
 struct Column {
     std::string name;  // upper case as the server reports it
@@ -681,9 +681,9 @@ struct Statement::Impl {
                 declare(SQL_INT64, sizeof(std::int64_t), 0, 0);
             } else if (std::holds_alternative<double>(v)) {
                 declare(SQL_DOUBLE, sizeof(double), 0, 0);
-            } else if (std::holds_alternative<engine::Amount>(v)) {
+            } else if (std::holds_alternative<core::Amount>(v)) {
                 declare(SQL_INT64, sizeof(std::int64_t), 1, -4);
-            } else if (const auto* d = std::get_if<engine::Date>(&v); d && !d->IsNull()) {
+            } else if (const auto* d = std::get_if<core::Date>(&v); d && !d->IsNull()) {
                 declare(SQL_TYPE_DATE, sizeof(ISC_DATE), 0, 0);
             }
         }
@@ -712,10 +712,10 @@ struct Statement::Impl {
                 std::memcpy(p, n, sizeof *n);
             } else if (const auto* x = std::get_if<double>(&v)) {
                 std::memcpy(p, x, sizeof *x);
-            } else if (const auto* a = std::get_if<engine::Amount>(&v)) {
+            } else if (const auto* a = std::get_if<core::Amount>(&v)) {
                 std::int64_t units = a->Units();
                 std::memcpy(p, &units, sizeof units);
-            } else if (const auto* d = std::get_if<engine::Date>(&v); d && !d->IsNull()) {
+            } else if (const auto* d = std::get_if<core::Date>(&v); d && !d->IsNull()) {
                 ISC_DATE fd = FirebirdDate(*d);
                 std::memcpy(p, &fd, sizeof fd);
             } else {
@@ -897,21 +897,21 @@ struct Statement::Impl {
         throw std::invalid_argument("column " + c.name + " cannot be read as a number");
     }
 
-    engine::Amount AsAmount(int index) const {
+    core::Amount AsAmount(int index) const {
         const Column& c = Col(index);
         if (Null(index)) return {};
         std::int64_t v;
-        if (Exact(c, v)) return engine::Amount::FromUnits(ToUnits(v, c.scale));
+        if (Exact(c, v)) return core::Amount::FromUnits(ToUnits(v, c.scale));
         if (c.type == SQL_FLOAT || c.type == SQL_DOUBLE) {
-            double d = std::round(AsDouble(index) * double(engine::Amount::kScale));
+            double d = std::round(AsDouble(index) * double(core::Amount::kScale));
             if (!(std::fabs(d) < 9.2e18)) throw std::overflow_error("amount out of range");
-            return engine::Amount::FromUnits(static_cast<std::int64_t>(d));
+            return core::Amount::FromUnits(static_cast<std::int64_t>(d));
         }
-        if (IsText(c)) return engine::Amount::FromUnits(UnitsOfText(Text(c, std::size_t(index))));
+        if (IsText(c)) return core::Amount::FromUnits(UnitsOfText(Text(c, std::size_t(index))));
         throw std::invalid_argument("column " + c.name + " cannot be read as an amount");
     }
 
-    engine::Date AsDate(int index) const {
+    core::Date AsDate(int index) const {
         const Column& c = Col(index);
         if (Null(index)) return {};
         if (c.type == SQL_TYPE_DATE) return DateOf(Raw<ISC_DATE>(c));
@@ -945,11 +945,11 @@ Statement& Statement::Set(std::string_view name, double value) {
     impl_->SetValue(name, value);
     return *this;
 }
-Statement& Statement::Set(std::string_view name, engine::Amount value) {
+Statement& Statement::Set(std::string_view name, core::Amount value) {
     impl_->SetValue(name, value);
     return *this;
 }
-Statement& Statement::Set(std::string_view name, engine::Date value) {
+Statement& Statement::Set(std::string_view name, core::Date value) {
     impl_->SetValue(name, value);
     return *this;
 }
@@ -977,13 +977,13 @@ bool Statement::IsNull(std::string_view name) const { return impl_->Null(impl_->
 std::string Statement::AsString(std::string_view name) const { return impl_->AsString(impl_->NamedIndex(name)); }
 std::int64_t Statement::AsInt(std::string_view name) const { return impl_->AsInt(impl_->NamedIndex(name)); }
 double Statement::AsDouble(std::string_view name) const { return impl_->AsDouble(impl_->NamedIndex(name)); }
-engine::Amount Statement::AsAmount(std::string_view name) const { return impl_->AsAmount(impl_->NamedIndex(name)); }
-engine::Date Statement::AsDate(std::string_view name) const { return impl_->AsDate(impl_->NamedIndex(name)); }
+core::Amount Statement::AsAmount(std::string_view name) const { return impl_->AsAmount(impl_->NamedIndex(name)); }
+core::Date Statement::AsDate(std::string_view name) const { return impl_->AsDate(impl_->NamedIndex(name)); }
 std::string Statement::AsString(int index) const { return impl_->AsString(index); }
 std::int64_t Statement::AsInt(int index) const { return impl_->AsInt(index); }
 double Statement::AsDouble(int index) const { return impl_->AsDouble(index); }
-engine::Amount Statement::AsAmount(int index) const { return impl_->AsAmount(index); }
-engine::Date Statement::AsDate(int index) const { return impl_->AsDate(index); }
+core::Amount Statement::AsAmount(int index) const { return impl_->AsAmount(index); }
+core::Date Statement::AsDate(int index) const { return impl_->AsDate(index); }
 bool Statement::IsNull(int index) const { return impl_->Null(index); }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/amount.h"
-#include "engine/date.h"
+#include "core/amount.h"
+#include "core/date.h"
 
 namespace zr::db {
 
@@ -192,8 +192,8 @@ public:
     Statement& Set(std::string_view name, std::int64_t value);
     Statement& Set(std::string_view name, int value) { return Set(name, std::int64_t(value)); }
     Statement& Set(std::string_view name, double value);
-    Statement& Set(std::string_view name, engine::Amount value);
-    Statement& Set(std::string_view name, engine::Date value);
+    Statement& Set(std::string_view name, core::Amount value);
+    Statement& Set(std::string_view name, core::Date value);
 
     // Runs a statement that returns no rows (or one row from EXECUTE
     // PROCEDURE / RETURNING, readable afterwards like a fetched row). On a
@@ -222,13 +222,13 @@ public:
     std::string AsString(std::string_view name) const;
     std::int64_t AsInt(std::string_view name) const;
     double AsDouble(std::string_view name) const;
-    engine::Amount AsAmount(std::string_view name) const;
-    engine::Date AsDate(std::string_view name) const;
+    core::Amount AsAmount(std::string_view name) const;
+    core::Date AsDate(std::string_view name) const;
     std::string AsString(int index) const;
     std::int64_t AsInt(int index) const;
     double AsDouble(int index) const;
-    engine::Amount AsAmount(int index) const;
-    engine::Date AsDate(int index) const;
+    core::Amount AsAmount(int index) const;
+    core::Date AsDate(int index) const;
     bool IsNull(int index) const;
 
     struct Impl;

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/calendar.h"
-#include "engine/data_module.h"
-#include "engine/numbers.h"
-#include "engine/utils.h"
+#include "core/calendar.h"
+#include "dataset/data_module.h"
+#include "core/numbers.h"
+#include "startup/utils.h"
 
 namespace zr::depreciation {
 
-using engine::Amount;
-using engine::Date;
+using core::Amount;
+using core::Date;
 
 namespace {
 
@@ -26,11 +26,11 @@ constexpr Amount kOneYen = Amount::FromYen(1);
 
 // A product or quotient of amounts formed in floating point (units are
 // ten-thousandths of a yen), taken back to the nearest ten-thousandth.
-Amount FromProduct(double units) { return Amount::FromUnits(engine::RoundInt(units)); }
+Amount FromProduct(double units) { return Amount::FromUnits(core::RoundInt(units)); }
 double Units(Amount a) { return double(a.Units()); }
 
 // Rates are kept with four decimals.
-double FourDecimals(double rate) { return double(engine::RoundInt(rate * 10000.0)) / 10000.0; }
+double FourDecimals(double rate) { return double(core::RoundInt(rate * 10000.0)) / 10000.0; }
 
 struct Context {
     explicit Context(const TSyokyakuFacts& f) : facts(f) {}
@@ -45,7 +45,7 @@ struct Context {
 
     bool NewRegime() const { return regime != kRegimeOld; }
     bool Individual() const { return facts.DataType == 2; }
-    Amount D(Amount x) const { return engine::RoundYen(facts.SdaiHasuu1, x); }
+    Amount D(Amount x) const { return core::RoundYen(facts.SdaiHasuu1, x); }
     Amount D(double units) const { return D(FromProduct(units)); }
 };
 
@@ -66,9 +66,9 @@ double ComputedRate(const Context& c, const TSyokyakuResult& r, bool& proration)
         return 0;
     if (c.b != 12) {
         if (c.NewRegime() || r.Method == kMethodStraightLine) {
-            rate = engine::RoundUpAt(4, rate * c.b / 12.0);
+            rate = startup::RoundUpAt(4, rate * c.b / 12.0);
         } else {
-            const int stretched = int(engine::RoundDownAt(1, r.Life * 12.0 / c.b));
+            const int stretched = int(startup::RoundDownAt(1, r.Life * 12.0 / c.b));
             if (stretched > 100) {
                 proration = true;
                 rate = row.KyuTeiritu;
@@ -85,7 +85,7 @@ double ComputedRate(const Context& c, const TSyokyakuResult& r, bool& proration)
 double ComputedRevisedRate(const Context& c, const TSyokyakuResult& r) {
     if (!c.NewRegime() || r.Method != kMethodDeclining || !c.monthsKnown) return 0;
     double revised = RateRow(c.regime, r.Life).Kaitei;
-    if (c.b != 12) revised = engine::RoundUpAt(4, revised * c.b / 12.0);
+    if (c.b != 12) revised = startup::RoundUpAt(4, revised * c.b / 12.0);
     return FourDecimals(revised);
 }
 
@@ -93,7 +93,7 @@ Amount ComputedBase(const Context& c, const TSyokyakuResult& r) {
     switch (r.Method) {
     case kMethodStraightLine:
         // The old straight line depreciates 90 % of the cost (10 % residual value).
-        return c.NewRegime() ? r.SyutoKin : engine::RoundYen(engine::kRoundDown, FromProduct(Units(r.SyutoKin) * 0.9));
+        return c.NewRegime() ? r.SyutoKin : core::RoundYen(core::kRoundDown, FromProduct(Units(r.SyutoKin) * 0.9));
     case kMethodDeclining:
         return r.KisyuBook;
     case kMethodEqualOverLife:
@@ -115,13 +115,13 @@ Amount ComputedBase(const Context& c, const TSyokyakuResult& r) {
 Amount OldRulesOrdinary(const Context& c, const TSyokyakuResult& r) {
     if (!c.monthsKnown || r.Rate == 0) return Amount();
     const Amount b0 = r.KisyuBook;
-    const Amount limit = engine::RoundYen(c.facts.SdaiHasuu2, FromProduct(Units(r.SyutoKin) * 0.05));
+    const Amount limit = core::RoundYen(c.facts.SdaiHasuu2, FromProduct(Units(r.SyutoKin) * 0.05));
     const double share = r.MonthProration ? c.m / 12.0 : c.share;
     const Amount t = c.D(Units(r.Base) * r.Rate * share);
     if (b0 > limit) return b0 - t < limit ? b0 - limit : t;
     if (c.facts.Kishu < kNewRulesStart) return Amount();
-    const int mode = c.facts.DataType == 1 ? int(engine::kRoundDown) : c.facts.SdaiHasuu1;
-    Amount amount = engine::RoundYen(mode, FromProduct(Units(limit - kOneYen) * c.m / 60.0));
+    const int mode = c.facts.DataType == 1 ? int(core::kRoundDown) : c.facts.SdaiHasuu1;
+    Amount amount = core::RoundYen(mode, FromProduct(Units(limit - kOneYen) * c.m / 60.0));
     if (amount >= b0) amount = b0 - kOneYen;
     if (b0 <= kOneYen) amount = Amount();
     return amount;
@@ -195,14 +195,14 @@ Amount ComputedOrdinary(const Context& c, TSyokyakuResult& r) {
 }
 
 Amount GuaranteeAmount(const Context& c, const TSyokyakuResult& r, double g) {
-    const int mode = c.Individual() ? c.facts.SdaiHasuu1 : int(engine::kRoundDown);
+    const int mode = c.Individual() ? c.facts.SdaiHasuu1 : int(core::kRoundDown);
     const Amount cost = r.Teiritu200 == 1 ? r.AdjustedCost : r.SyutoKin;
-    return engine::RoundYen(mode, FromProduct(Units(cost) * g));
+    return core::RoundYen(mode, FromProduct(Units(cost) * g));
 }
 
 }  // namespace
 
-TSyokyakuFacts FactsFromAccInfo(const engine::TAccInfo& info) {
+TSyokyakuFacts FactsFromAccInfo(const dataset::TAccInfo& info) {
     TSyokyakuFacts f;
     f.DataType = info.DataType;
     f.Kishu = info.Kishu;
@@ -242,7 +242,7 @@ TSyokyakuResult CalcSyokyaku(const TSyokyakuFacts& facts, const TKsSisanRow& row
     r.Teiritu200 = row.Teiritu200;
     r.AdjustedCost = row.SyutokuKagakuChosei;
 
-    c.b = engine::MonthNoInYear(facts.Sime, facts.Kimatu, facts.Kishu);
+    c.b = core::MonthNoInYear(facts.Sime, facts.Kimatu, facts.Kishu);
     c.monthsKnown = c.b >= 1;
     c.m = std::max(0, std::min(c.b, row.SyouKikanEnd - row.SyouKikanStr + 1));
     c.share = c.monthsKnown ? double(c.m) / c.b : 0.0;
@@ -275,7 +275,7 @@ TSyokyakuResult CalcSyokyaku(const TSyokyakuFacts& facts, const TKsSisanRow& row
     r.RevisedRate = ComputedRevisedRate(c, r);
     if (row.IsInpFutuSyouKin) r.Ordinary = row.FutuSyouKin;
 
-    r.Expense = engine::RoundYen(facts.SdaiHasuu3,
+    r.Expense = core::RoundYen(facts.SdaiHasuu3,
                                  FromProduct(Units(r.Total) * (Units(r.BusinessRatio) / Amount::kScale) / 100.0));
     return r;
 }

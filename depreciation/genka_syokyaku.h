@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "depreciation/rate_table.h"
-#include "engine/amount.h"
-#include "engine/date.h"
+#include "core/amount.h"
+#include "core/date.h"
 
-namespace zr::engine {
+namespace zr::dataset {
 struct TAccInfo;
 }
 
@@ -27,8 +27,8 @@ enum Method : int {
 // module does not keep).
 struct TSyokyakuFacts {
     int DataType = 0;        // 1 corporation, 2 individual, 3 medical corporation
-    engine::Date Kishu;      // first day of the fiscal period
-    engine::Date Kimatu;     // last day of the fiscal period
+    core::Date Kishu;        // first day of the fiscal period
+    core::Date Kimatu;       // last day of the fiscal period
     int Sime = 99;           // closing day; 99 = month end
     int SdaiHasuu1 = 0;      // RoundYen mode of depreciation amounts
     int SdaiHasuu2 = 0;      // RoundYen mode of the 5 % limit of the old rules
@@ -36,34 +36,34 @@ struct TSyokyakuFacts {
 };
 
 // Fills what the data module's record holds; SdaiHasuu2 and SdaiHasuu3 stay 0.
-TSyokyakuFacts FactsFromAccInfo(const engine::TAccInfo& info);
+TSyokyakuFacts FactsFromAccInfo(const dataset::TAccInfo& info);
 
 // The columns of one asset-register row (KS_SISAN) that the rules use.
 // Amounts in yen as stored; flags are the register's "entered by hand" marks.
 struct TKsSisanRow {
-    engine::Date SyutoDate;                    // acquisition date
-    engine::Amount SyutoKin;                   // acquisition cost
-    engine::Amount KisyuMiSyouKin;             // book value at the start of the fiscal period
+    core::Date SyutoDate;                      // acquisition date
+    core::Amount SyutoKin;                     // acquisition cost
+    core::Amount KisyuMiSyouKin;               // book value at the start of the fiscal period
     std::int32_t GSyouHou = 0;                 // method (Method)
     std::int32_t TaiyouYY = 0;                 // useful life in years (method 6: lease months)
-    engine::Amount ZankaHosyouGaku;            // residual-value guarantee (method 6)
+    core::Amount ZankaHosyouGaku;              // residual-value guarantee (method 6)
     std::int32_t SyouKikanStr = 0;             // first month of depreciation in the year
     std::int32_t SyouKikanEnd = 0;             // last month of depreciation in the year
     std::int32_t Teiritu250 = 0;               // 1 = elected 250 % declining balance
     std::int32_t Teiritu200 = 0;               // 1 = elected 200 % declining balance
-    engine::Amount SyutokuKagakuChosei;        // adjusted acquisition cost for the 200 % election
-    engine::Amount KaiteiSyutokuKagaku;        // revised acquisition cost as stored
-    engine::Amount KaiteiSyutokuKagakuInput;   // revised acquisition cost entered by hand
+    core::Amount SyutokuKagakuChosei;          // adjusted acquisition cost for the 200 % election
+    core::Amount KaiteiSyutokuKagaku;          // revised acquisition cost as stored
+    core::Amount KaiteiSyutokuKagakuInput;     // revised acquisition cost entered by hand
     bool IsInpKaiteiSyutokuKagaku = false;
-    engine::Amount WariSyouKin;                // additional depreciation
-    engine::Amount SyouKinKei;                 // total depreciation of the year as stored
-    engine::Amount MatumiSyouKin;              // book value at the end as stored
-    engine::Amount JigyouWariai = engine::Amount::FromYen(100);  // business use, percent
+    core::Amount WariSyouKin;                  // additional depreciation
+    core::Amount SyouKinKei;                   // total depreciation of the year as stored
+    core::Amount MatumiSyouKin;                // book value at the end as stored
+    core::Amount JigyouWariai = core::Amount::FromYen(100);      // business use, percent
     double SyouRitu = 0;                       // rate entered by hand
     bool IsInpSyouRitu = false;
-    engine::Amount KisoKin;                    // base entered by hand
+    core::Amount KisoKin;                      // base entered by hand
     bool IsInpKisoKin = false;
-    engine::Amount FutuSyouKin;                // ordinary depreciation entered by hand
+    core::Amount FutuSyouKin;                  // ordinary depreciation entered by hand
     bool IsInpFutuSyouKin = false;
 };
 
@@ -72,30 +72,30 @@ struct TKsSisanRow {
 struct TSyokyakuResult {
     int Regime = kRegime200;
     bool InPeriod = false;            // acquired within the fiscal period
-    engine::Date SyutoDate;           // acquisition date as counted (see CalcSyokyaku)
-    engine::Amount SyutoKin;          // acquisition cost
-    engine::Amount KisyuBook;         // book value at start: the cost when acquired in the period
+    core::Date SyutoDate;             // acquisition date as counted (see CalcSyokyaku)
+    core::Amount SyutoKin;            // acquisition cost
+    core::Amount KisyuBook;           // book value at start: the cost when acquired in the period
     std::int32_t Method = 0;
-    engine::Amount ZankaHosyouGaku;   // residual-value guarantee
-    engine::Amount Base;              // depreciation base
+    core::Amount ZankaHosyouGaku;     // residual-value guarantee
+    core::Amount Base;                // depreciation base
     std::int32_t Life = 0;            // useful life (method 6: lease months)
     bool MonthProration = false;      // old declining rate of a short year taken for the unchanged life
     double Rate = 0;                  // rate of the year, four decimals
     std::int32_t FirstMonth = 0;
     std::int32_t LastMonth = 0;
-    engine::Amount Ordinary;          // ordinary depreciation of the year
-    engine::Amount Additional;        // additional depreciation (stored)
-    engine::Amount Total;             // total depreciation of the year (stored)
-    engine::Amount BookAtEnd;         // book value at the end (stored)
-    engine::Amount BusinessRatio = engine::Amount::FromYen(100);  // percent
-    engine::Amount Expense;           // stored total × business ratio, in whole yen
+    core::Amount Ordinary;            // ordinary depreciation of the year
+    core::Amount Additional;          // additional depreciation (stored)
+    core::Amount Total;               // total depreciation of the year (stored)
+    core::Amount BookAtEnd;           // book value at the end (stored)
+    core::Amount BusinessRatio = core::Amount::FromYen(100);      // percent
+    core::Amount Expense;             // stored total × business ratio, in whole yen
     double GuaranteeRate = 0;         // 保証率 (declining balance, new regimes)
     double RevisedRate = 0;           // 改定償却率 of the year, four decimals
-    engine::Amount GuaranteeAmount;   // 償却保証額, whole yen
-    engine::Amount RevisedCost;       // 改定取得価額 the year's amount was based on
+    core::Amount GuaranteeAmount;     // 償却保証額, whole yen
+    core::Amount RevisedCost;         // 改定取得価額 the year's amount was based on
     std::int32_t Teiritu250 = 0;
     std::int32_t Teiritu200 = 0;
-    engine::Amount AdjustedCost;      // SYUTOKUKAGAKUCHOSEI
+    core::Amount AdjustedCost;        // SYUTOKUKAGAKUCHOSEI
 };
 
 // Computes one asset's depreciation for the fiscal period of the facts. A pure
@@ -116,6 +116,6 @@ TSyokyakuResult CalcSyokyaku(const TSyokyakuFacts& facts, const TKsSisanRow& row
 
 // The regime of an asset acquired on the date (as counted) in a fiscal period
 // ending on periodEnd, with the register's 250 % and 200 % elections.
-int RegimeOf(engine::Date acquired, engine::Date periodEnd, int teiritu250, int teiritu200);
+int RegimeOf(core::Date acquired, core::Date periodEnd, int teiritu250, int teiritu200);
 
 }  // namespace zr::depreciation

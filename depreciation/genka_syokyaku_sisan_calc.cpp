@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/acc_registry.h"
-#include "engine/data_module.h"
+#include "dataset/acc_registry.h"
+#include "dataset/data_module.h"
 #include "platform/codec.h"
 
 namespace zr::depreciation {
@@ -76,7 +76,7 @@ void RunInTransaction(db::Transaction& tr, Work&& work) {
 void TouchTransitionalSettings() {
     const std::string group = platform::Sjis("減価償却設定");
     for (const char* code : {"250%定率法で償却する経過措置", "200%定率法で償却する経過措置"})
-        engine::ReadReg(group, platform::Sjis(code), engine::RegType::Integer, std::int64_t(0));
+        dataset::ReadReg(group, platform::Sjis(code), dataset::RegType::Integer, std::int64_t(0));
 }
 
 }  // namespace
@@ -91,14 +91,14 @@ void ReadRoundingFacts(db::Transaction& transaction, TSyokyakuFacts& facts) {
 }
 
 TSyokyakuFacts DataSetFacts() {
-    engine::TDM& dm = engine::DM();
+    dataset::TDM& dm = dataset::DM();
     TSyokyakuFacts facts = FactsFromAccInfo(dm.AccInfo);
     ReadRoundingFacts(dm.IBTransactionDAT, facts);
     return facts;
 }
 
 TGenkaSyokyakuSisanCalc::TGenkaSyokyakuSisanCalc()
-    : TGenkaSyokyakuSisanCalc(engine::DM().IBTransactionDAT, DataSetFacts()) {
+    : TGenkaSyokyakuSisanCalc(dataset::DM().IBTransactionDAT, DataSetFacts()) {
     TouchTransitionalSettings();
 }
 

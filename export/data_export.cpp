@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/startup_env.h"
+#include "startup/startup_env.h"
 #include "export/version.h"
 #include "platform/codec.h"
 #include "platform/folders.h"
@@ -14,6 +14,9 @@
 #include "platform/registry.h"
 
 namespace zr::exporter {
+
+using platform::TXmlSaveDoc;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +29,7 @@ constexpr int kProductGeneration = 9;
 // key, the last subkey whose name contains the product key prefix and the
 // generation wins (a later installation is listed after an earlier one).
 std::string InstalledProductValue(std::string_view valueName) {
-    const engine::TAppInfoRec& info = engine::Env().AppInfo;
+    const startup::TAppInfoRec& info = startup::Env().AppInfo;
     std::string key = info.AppRegKey;
     while (!key.empty() && key.back() == '\\') key.pop_back();
     if (key.empty() || !platform::RegistryKeyExists(key)) return {};
@@ -44,7 +47,7 @@ std::string InstalledProductValue(std::string_view valueName) {
 // created before that, so it falls back to the same rule: the common
 // application-data folder (or the program folder) plus the product folder.
 fs::path DataRootFolder() {
-    const engine::TStartupEnv& env = engine::Env();
+    const startup::TStartupEnv& env = startup::Env();
     if (!env.DataRoot.empty()) return env.DataRoot;
     fs::path base = platform::CommonAppDataFolder();
     if (base.empty()) base = platform::ProgramFolder();
@@ -55,7 +58,7 @@ fs::path DataRootFolder() {
 }
 
 // "yyyymmdd"; a period not yet chosen is written empty.
-std::string FormatYmd(const engine::Date& d) {
+std::string FormatYmd(const core::Date& d) {
     if (d.IsNull()) return {};
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", d.Year(), d.Month(), d.Day());
@@ -116,7 +119,7 @@ TComDataExport::~TComDataExport() {
     }
 }
 
-void TComDataExport::TakeDataSetFacts(const engine::TAccInfo& a, const std::string& folder) {
+void TComDataExport::TakeDataSetFacts(const dataset::TAccInfo& a, const std::string& folder) {
     DataDir = folder;
     KomonsakiName = a.Shougou;
     FiscalYear = a.Nendo;

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/data_module.h"
-#include "engine/date.h"
-#include "export/xml_save_doc.h"
+#include "dataset/data_module.h"
+#include "core/date.h"
+#include "platform/xml_save_doc.h"
 
 namespace zr::exporter {
 
@@ -57,20 +57,20 @@ public:
     void WriteIni() const;
 
     // Creates the document element "REPORT" and its "SYSTEM" section.
-    void SetSystemNode(TXmlSaveDoc& doc) const;
+    void SetSystemNode(platform::TXmlSaveDoc& doc) const;
     // Appends the "BASIC" section for the business prefix; EDataExportError
     // with code kNoBasicVariant when the prefix (with the function identifier)
     // has no variant.
-    void SetBasicNode(TXmlSaveDoc& doc) const;
+    void SetBasicNode(platform::TXmlSaveDoc& doc) const;
     // Takes the chosen data set's facts, as the wizard does when the data
     // page is left: folder, name, fiscal year and period, closing day, the
     // calculation range, the tax settings, data and code type, and the income
     // kind the data set's statement implies (1 business, 3 real estate, 4
     // agriculture for individuals; 0 otherwise).
-    void TakeDataSetFacts(const engine::TAccInfo& facts, const std::string& folder);
+    void TakeDataSetFacts(const dataset::TAccInfo& facts, const std::string& folder);
 
     // Writes the data section; each target product's descriptor supplies it.
-    virtual void SetDataNode(TXmlSaveDoc& doc) = 0;
+    virtual void SetDataNode(platform::TXmlSaveDoc& doc) = 0;
 
     // "Zeltor.ini" in the settings folder.
     std::filesystem::path IniFilePath() const;
@@ -100,8 +100,8 @@ public:
     std::string RequiredVersion;          // lowest accepted program and data version
     std::string KomonsakiName;            // "KOMONSAKINAME": the client's (data set's) name
     int FiscalYear = 0;                   // number of the fiscal year (期)
-    engine::Date PeriodStart;             // first day of the fiscal period
-    engine::Date PeriodEnd;               // last day of the fiscal period
+    core::Date PeriodStart;               // first day of the fiscal period
+    core::Date PeriodEnd;                 // last day of the fiscal period
     int ClosingDay = 99;                  // closing day of month; 99 = month end
     int SyotokuSyurui = 0;                // income kind: 0 none, 1 business, 2 other, 3 real estate, 4 agriculture
     int HasuuKind = 0;                    // rounding kind, selects "HASUU_SYOUKYAKU"

@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "builder/syotoku_zei_data_make.h"
-#include "engine/data_module.h"
+#include "dataset/data_module.h"
 #include "statements/fudosan_kessansyo_io.h"
 #include "statements/ippan_kessansyo_io.h"
 #include "statements/nougyou_kessansyo_io.h"
 
 namespace zr::exporter {
+
+using platform::TXmlSaveDoc;
+
 namespace {
 
 constexpr const char* kWhereData = "SetDataNode(DATAﾉｰﾄﾞを作成)";
@@ -19,7 +22,7 @@ constexpr const char* kWhereLoad = "SetDataNode(決算書データを読込)";
 template <class Store>
 std::unique_ptr<Store> LoadStore(int taxTreatment) {
     auto store = std::make_unique<Store>();
-    store->SetTransaction(engine::DM().IBTransactionDAT);
+    store->SetTransaction(dataset::DM().IBTransactionDAT);
     store->TaxKbn = taxTreatment;
     try {
         store->Load(0);

@@ -19,7 +19,7 @@ public:
     // the step and the failed reading), for the real-estate and agricultural
     // statements (code types 2 and 4, not in this build) and for a code type
     // without a statement. Errors of the XML writer pass through unchanged.
-    void SetDataNode(TXmlSaveDoc& doc) override;
+    void SetDataNode(platform::TXmlSaveDoc& doc) override;
 };
 
 }  // namespace zr::exporter

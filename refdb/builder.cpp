@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
-#include "engine/amount.h"
-#include "engine/date.h"
+#include "core/amount.h"
+#include "core/date.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -27,8 +27,8 @@ namespace zr::refdb {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using engine::Amount;
-using engine::Date;
+using core::Amount;
+using core::Date;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "statements/breakdowns.h"
 
 #include "db/firebird.h"
-#include "engine/numbers.h"
+#include "core/numbers.h"
 
 namespace zr::statements {
 
@@ -115,7 +115,7 @@ Amount CollectiveLimit(Amount receivables, int perMille, int hasuu) {
     __int128 q = n / 1000, r = n % 1000;
     if (r < 0) r = -r;
     if (r > 500 || (r == 500 && (q % 2 != 0))) q += n < 0 ? -1 : 1;
-    return engine::RoundYen(hasuu, Amount::FromUnits(std::int64_t(q)));
+    return core::RoundYen(hasuu, Amount::FromUnits(std::int64_t(q)));
 }
 
 TGenkaSyokyakuRec DepreciationTotals(const TGenkaSyokyakuRecArray& genka, const TGenkaSyokyakuRecArray& syougaku) {

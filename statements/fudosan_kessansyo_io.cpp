@@ -1,7 +1,7 @@
 #include "statements/fudosan_kessansyo_io.h"
 
 #include "db/firebird.h"
-#include "engine/moji_bunkatu.h"
+#include "core/moji_bunkatu.h"
 #include "platform/codec.h"
 
 namespace zr::statements {
@@ -18,7 +18,7 @@ constexpr int kTinsyakuWidth = 24;
 // The first two lines of a text cut to the form's width; what does not fit
 // in two lines is not printed.
 void SplitTwoLines(const std::string& text, int width, std::string& line1, std::string& line2) {
-    engine::TMojiBunkatu m;
+    core::TMojiBunkatu m;
     m.SplitFixed(text, width);
     line1 = m.Item(0);
     line2 = m.Item(1);

@@ -1,7 +1,7 @@
 #include "statements/ippan_kessansyo_io.h"
 
 #include "db/firebird.h"
-#include "engine/numbers.h"
+#include "core/numbers.h"
 
 namespace zr::statements {
 

@@ -6,8 +6,8 @@
 
 #include "db/firebird.h"
 #include "depreciation/genka_syokyaku_sisan_calc.h"
-#include "engine/data_module.h"
-#include "engine/numbers.h"
+#include "dataset/data_module.h"
+#include "core/numbers.h"
 #include "platform/codec.h"
 
 namespace zr::statements {
@@ -33,7 +33,7 @@ Date Today() {
 Amount OrdinarySign(int taishaku, Amount amount) { return taishaku == 2 || taishaku == 4 ? -amount : amount; }
 Amount ContraSign(int taishaku, Amount amount) { return taishaku == 1 || taishaku == 3 ? -amount : amount; }
 
-std::array<Amount, 12> MonthFigures(const engine::TBALANCE& row) {
+std::array<Amount, 12> MonthFigures(const ledger::TBALANCE& row) {
     // Each quarter's closing period belongs to the quarter's last month.
     static constexpr int kFirst[12] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
     std::array<Amount, 12> m{};
@@ -47,7 +47,7 @@ std::array<Amount, 12> MonthFigures(const engine::TBALANCE& row) {
 }
 
 TKojinKessansyoIO::TKojinKessansyoIO() {
-    engine::TDM& dm = engine::DM();
+    dataset::TDM& dm = dataset::DM();
     transaction_ = &dm.IBTransactionDAT;
     Jigyokbn = 1;
     TaxKbn = dm.AccInfo.TaxDefUh;
@@ -96,14 +96,14 @@ void TKojinKessansyoIO::LoadBalances() {
     int lastKey = 0;
     bool ok = false;
     try {
-        RowCount = engine::GetBalanceRowCount();
-        Balances.assign(std::size_t(RowCount), engine::TBALANCE());
-        BalanceKeys.assign(std::size_t(RowCount), engine::TQSortEntry());
+        RowCount = ledger::GetBalanceRowCount();
+        Balances.assign(std::size_t(RowCount), ledger::TBALANCE());
+        BalanceKeys.assign(std::size_t(RowCount), core::TQSortEntry());
         // The settlement statements of the whole year, in the store's tax
         // treatment; the reading shows its own error box when it fails.
-        ok = engine::ReadTrialBalance(Balances, RowCount - 1, BalanceKeys, 0, 0, 1, engine::TBalanceSource::Settlement,
+        ok = ledger::ReadTrialBalance(Balances, RowCount - 1, BalanceKeys, 0, 0, 1, ledger::TBalanceSource::Settlement,
                                       10, TaxKbn, "dummy", "dummy", lastKey);
-        if (ok) engine::CalcTrialBalance(Balances, lastKey, 0, Jigyokbn, 16, 1, -1);
+        if (ok) ledger::CalcTrialBalance(Balances, lastKey, 0, Jigyokbn, 16, 1, -1);
     } catch (const EStatementError&) {
         throw;
     } catch (const std::exception& e) {
@@ -188,10 +188,10 @@ void TKojinKessansyoIO::WalkBalances(std::span<TTaisyakuTaisyouhyoRec> assets,
         line.Kishu = OrdinarySign(r.Taishaku, r.Opening);
         line.Kimatu = OrdinarySign(r.Taishaku, r.Closing);
     };
-    for (const engine::TQSortEntry& key : BalanceKeys) {
-        if (key.key == engine::kFillerKey) continue;
+    for (const core::TQSortEntry& key : BalanceKeys) {
+        if (key.key == ledger::kFillerKey) continue;
         if (key.row < 0 || std::size_t(key.row) >= Balances.size()) continue;
-        const engine::TBALANCE& b = Balances[std::size_t(key.row)];
+        const ledger::TBALANCE& b = Balances[std::size_t(key.row)];
         TWalkRow r;
         r.Group = TrimBlanks(b.Account.GROUPM1);
         r.Line = b.SUBREC;
@@ -256,7 +256,7 @@ TGenkaSyokyakuRec RowOfResult(const depreciation::TSyokyakuResult& r, std::strin
     g.TEKIYO = std::move(remark);
     g.BookAtStart = r.KisyuBook;
     g.RevisedCost = r.RevisedCost;
-    g.RevisedRate = Amount::FromUnits(engine::RoundInt(r.RevisedRate * double(Amount::kScale)));
+    g.RevisedRate = Amount::FromUnits(core::RoundInt(r.RevisedRate * double(Amount::kScale)));
     return g;
 }
 

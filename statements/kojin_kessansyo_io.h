@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/amount.h"
-#include "engine/date.h"
-#include "engine/sorting.h"
-#include "engine/trial_balance.h"
+#include "core/amount.h"
+#include "core/date.h"
+#include "core/sorting.h"
+#include "ledger/trial_balance.h"
 
 namespace zr::db {
 class Transaction;
@@ -21,8 +21,8 @@ class Statement;
 
 namespace zr::statements {
 
-using engine::Amount;
-using engine::Date;
+using core::Amount;
+using core::Date;
 
 // A statement could not be loaded. The store never hands back a half-read
 // statement as if it were complete: writing a linkage file from it would
@@ -150,7 +150,7 @@ Amount ContraSign(int taishaku, Amount amount);
 // 2, 4, 5, 7, 8, 10, 11 are periods 1, 2, 5, 6, 9, 10, 13, 14; months 3, 6, 9,
 // 12 join the quarter's closing period (3+4, 7+8, 11+12, 15+16). Index 0 is
 // month 1 of the fiscal year.
-std::array<Amount, 12> MonthFigures(const engine::TBALANCE& row);
+std::array<Amount, 12> MonthFigures(const ledger::TBALANCE& row);
 
 // One balance row as the statement walk sees it.
 struct TWalkRow {
@@ -160,7 +160,7 @@ struct TWalkRow {
     int Taishaku = 0;        // side code
     Amount Opening;          // RangeOpening
     Amount Closing;          // RangeClosing
-    const engine::TBALANCE* Row = nullptr;
+    const ledger::TBALANCE* Row = nullptr;
 };
 
 // The store of one blue-return statement: statement settings, breakdown
@@ -192,8 +192,8 @@ public:
     int Jigyokbn = 1;              // office business division, handed to the balance reading
     int TaxKbn = 0;                // 0 tax-included, 1 tax-excluded
     int RowCount = 0;              // size of the balance table
-    engine::TQSORT BalanceKeys;    // ascending key order after reading
-    engine::TBalanceRows Balances;
+    core::TQSORT BalanceKeys;      // ascending key order after reading
+    ledger::TBalanceRows Balances;
     TGenkaSyokyakuRecArray GenkaList;     // depreciation list (all methods but 5)
     TGenkaSyokyakuRecArray SyougakuList;  // small assets (method 5) acquired in the fiscal period
 

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "engine/process_hooks.h"
+#include "startup/process_hooks.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -14,7 +14,7 @@ struct Seen {
     int modal = -1;
 };
 
-class FakeDialog : public zr::engine::ISyoriKidou {
+class FakeDialog : public zr::startup::ISyoriKidou {
 public:
     explicit FakeDialog(Seen& seen) : seen_(seen) {}
     int Execute(bool modal) override {
@@ -32,7 +32,7 @@ private:
 
 TEST(ProcessLauncher, PassesParametersAndFormStyle) {
     Seen seen;
-    zr::engine::RegisterProcess("NorvexDataSenkaku", [&] { return std::make_unique<FakeDialog>(seen); });
+    zr::startup::RegisterProcess("NorvexDataSenkaku", [&] { return std::make_unique<FakeDialog>(seen); });
     EXPECT_EQ(zr::app::LaunchProcess("NorvexDataSenkaku", 1, "DataType=2\rDataVerMajor=9"), 7);
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"DataType=2", "DataVerMajor=9", "FormStyle=2"}));
     EXPECT_EQ(seen.modal, 1);
@@ -41,7 +41,7 @@ TEST(ProcessLauncher, PassesParametersAndFormStyle) {
     EXPECT_EQ(zr::app::LaunchProcess("NorvexDataSenkaku", 0, ""), 7);
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"FormStyle=0"}));
     EXPECT_EQ(seen.modal, 0);
-    zr::engine::UnregisterProcess("NorvexDataSenkaku");
+    zr::startup::UnregisterProcess("NorvexDataSenkaku");
 }
 
 TEST(ProcessLauncher, NothingRunsForAnEmptyOrUnknownName) {

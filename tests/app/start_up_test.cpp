@@ -19,7 +19,7 @@
 #include "app/main_window.h"
 #include "controls/wizard.h"
 #include "export/data_export.h"
-#include "engine/startup_env.h"
+#include "startup/startup_env.h"
 #include "platform/caller.h"
 #include "platform/codec.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "builder/syotoku_zei_data_make.h"
-#include "export/xml_save_doc.h"
+#include "platform/xml_save_doc.h"
 #include "xml_tree.h"
 
 namespace zr::test {
@@ -21,7 +21,7 @@ namespace zr::test {
 // *status when asked for.
 inline XmlNode MakeDataAndRead(builder::TSyotokuZeiDataMake& maker, int incomeKind,
                                const std::filesystem::path& file, int* status = nullptr) {
-    exporter::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+    platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     doc.CreateRoot("REPORT", "");
     const int st = maker.MakeData(doc, incomeKind, 0);
     if (status) *status = st;

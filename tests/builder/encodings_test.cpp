@@ -9,7 +9,7 @@
 namespace zr::builder {
 namespace {
 
-using engine::Amount;
+using core::Amount;
 
 std::string Repeat(std::string_view s, int n) {
     std::string out;
@@ -98,8 +98,8 @@ TEST(AreaTextTest, TwoDecimalsRightAligned) {
 
 TEST(EraDateTextTest, EraLetterAndYearGiveTheGregorianDate) {
     // The built-in eras and 令和 as the system database adds it.
-    engine::TGengoArray eras = engine::BuiltInGengo();
-    eras.insert(eras.begin(), {"\x97\xDF\x98\x61", "R", engine::Date(2019, 5, 1), 2019});
+    core::TGengoArray eras = core::BuiltInGengo();
+    eras.insert(eras.begin(), {"\x97\xDF\x98\x61", "R", core::Date(2019, 5, 1), 2019});
     struct Case {
         const char* yy;
         const char* mm;
@@ -128,15 +128,15 @@ TEST(EraDateTextTest, EraLetterAndYearGiveTheGregorianDate) {
 }
 
 TEST(EraDateTextTest, ProcessWideEraTableWithTheBuiltInErasAsFallback) {
-    const engine::TGengoArray saved = engine::GengoTable();
-    engine::SetGengoTable({});
+    const core::TGengoArray saved = core::GengoTable();
+    core::SetGengoTable({});
     EXPECT_EQ(EraDateText("H05", "12", "31"), "19931231");
     EXPECT_EQ(EraDateText("R03", "04", "22"), "");  // not among the built-in eras
-    engine::TGengoArray eras = engine::BuiltInGengo();
-    eras.insert(eras.begin(), {"\x97\xDF\x98\x61", "R", engine::Date(2019, 5, 1), 2019});
-    engine::SetGengoTable(eras);
+    core::TGengoArray eras = core::BuiltInGengo();
+    eras.insert(eras.begin(), {"\x97\xDF\x98\x61", "R", core::Date(2019, 5, 1), 2019});
+    core::SetGengoTable(eras);
     EXPECT_EQ(EraDateText("R03", "04", "22"), "20210422");
-    engine::SetGengoTable(saved);
+    core::SetGengoTable(saved);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace zr::builder {
 namespace {
 
-using engine::Amount;
+using core::Amount;
 using statements::TNougyouKessansyoRec;
 using test::Walk;
 using test::XmlNode;

@@ -17,8 +17,8 @@
 namespace zr::builder {
 namespace {
 
-using engine::Amount;
-using exporter::TXmlSaveDoc;
+using core::Amount;
+using platform::TXmlSaveDoc;
 using statements::TKojinKessansyoRec;
 using test::Walk;
 using test::XmlNode;

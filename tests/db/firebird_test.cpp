@@ -22,8 +22,8 @@ using zr::db::ConnectParams;
 using zr::db::FbError;
 using zr::db::Statement;
 using zr::db::Transaction;
-using zr::engine::Amount;
-using zr::engine::Date;
+using zr::core::Amount;
+using zr::core::Date;
 
 constexpr auto kReadCommitted = Transaction::Kind::ReadCommitted;
 constexpr auto kSnapshot = Transaction::Kind::Concurrency;

@@ -13,8 +13,8 @@
 namespace zr::depreciation {
 namespace {
 
-using engine::Amount;
-using engine::Date;
+using core::Amount;
+using core::Date;
 
 Amount Yen(std::int64_t yen) { return Amount::FromYen(yen); }
 

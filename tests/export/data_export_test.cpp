@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/startup_env.h"
+#include "startup/startup_env.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -16,6 +16,9 @@
 #include "support/temp_dir.h"
 
 namespace zr::exporter {
+
+using platform::TXmlSaveDoc;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,15 +60,15 @@ xmlNodePtr Child(xmlNodePtr parent, std::string_view name) {
 class DataExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedEnv_ = engine::Env();
+        savedEnv_ = startup::Env();
         env_.Set("ZR_REGISTRY", (tmp_ / "registry.ini").string());
         env_.Set("ZR_COMMON_APPDATA", (tmp_ / "common").string());
 
-        engine::TStartupEnv fresh;
+        startup::TStartupEnv fresh;
         fresh.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
         fresh.AppInfo.ZaimuRegKey = "TaveloZaimu";
         fresh.AppInfo.HomeDir = "TaveloZaimu";
-        engine::Env() = fresh;
+        startup::Env() = fresh;
 
         // Two subkeys carry the product prefix and generation (in other
         // letter cases); the later one in the list is the installed product.
@@ -79,7 +82,7 @@ protected:
         reg.WriteString("SOFTWARE\\Tavelo\\Tools", "Product", "Tools");
     }
 
-    void TearDown() override { engine::Env() = savedEnv_; }
+    void TearDown() override { startup::Env() = savedEnv_; }
 
     // A settings file kept by an earlier run.
     platform::IniFile StoredSettings() const {
@@ -90,7 +93,7 @@ protected:
 
     test::TempDir tmp_;
     test::ScopedEnv env_;  // declared after tmp_ so the variables are restored before the folder goes
-    engine::TStartupEnv savedEnv_;
+    startup::TStartupEnv savedEnv_;
 };
 
 TEST_F(DataExportTest, CreateFillsTheBuildValues) {
@@ -118,7 +121,7 @@ TEST_F(DataExportTest, CreateFillsTheBuildValues) {
 }
 
 TEST_F(DataExportTest, StartUpDataRootWinsWhenBuilt) {
-    engine::Env().DataRoot = tmp_ / "elsewhere";
+    startup::Env().DataRoot = tmp_ / "elsewhere";
     TestExport d(0, "");
     EXPECT_EQ(d.IniDir, tmp_ / "elsewhere" / "ini");
     EXPECT_TRUE(fs::is_directory(d.IniDir));
@@ -128,8 +131,8 @@ TEST_F(DataExportTest, InstalledProductIsEmptyWithoutAMatchingKey) {
     struct Case { const char* regKey; const char* prefix; };
     for (Case c : {Case{"SOFTWARE\\Missing", "TaveloZaimu"}, Case{"SOFTWARE\\Tavelo", "Nothing"},
                    Case{"", "TaveloZaimu"}}) {
-        engine::Env().AppInfo.AppRegKey = c.regKey;
-        engine::Env().AppInfo.ZaimuRegKey = c.prefix;
+        startup::Env().AppInfo.AppRegKey = c.regKey;
+        startup::Env().AppInfo.ZaimuRegKey = c.prefix;
         TestExport d(0, "");
         EXPECT_EQ(d.ProgramName, "") << c.regKey << " " << c.prefix;
         EXPECT_EQ(d.ProgramVer, "") << c.regKey << " " << c.prefix;
@@ -191,8 +194,8 @@ TEST_F(DataExportTest, BasicSectionPerBusinessPrefix) {
         TestExport d(c.functionId, "/caller/out.xml");
         d.GyoumuPrefix = c.prefix;
         d.KomonsakiName = "ACME";
-        d.PeriodStart = engine::Date(2015, 4, 1);
-        d.PeriodEnd = engine::Date(2016, 3, 31);
+        d.PeriodStart = core::Date(2015, 4, 1);
+        d.PeriodEnd = core::Date(2016, 3, 31);
         c.set(d);
         TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         d.SetSystemNode(doc);
@@ -227,8 +230,8 @@ TEST_F(DataExportTest, WritesAHeaderOnlyFileInShiftJis) {
     {
         TestExport d(0, "");
         d.KomonsakiName = Sjis("髙橋&①商店");
-        d.PeriodStart = engine::Date(2015, 4, 1);
-        d.PeriodEnd = engine::Date(2016, 3, 31);
+        d.PeriodStart = core::Date(2015, 4, 1);
+        d.PeriodEnd = core::Date(2016, 3, 31);
         d.SyotokuSyurui = 1;
         TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         d.SetSystemNode(doc);
@@ -313,7 +316,7 @@ TEST_F(DataExportTest, EachModeHasItsOwnSection) {
 
 TEST_F(DataExportTest, FailureToWriteSettingsIsReportedNotThrown) {
     // The settings folder cannot exist: a plain file has its name.
-    engine::Env().DataRoot = tmp_ / "root";
+    startup::Env().DataRoot = tmp_ / "root";
     fs::create_directories(tmp_ / "root");
     platform::WriteFileAtomic(tmp_ / "root" / "ini", "not a folder");
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "builder/xml_tree.h"
-#include "engine/data_module.h"
-#include "engine/startup_env.h"
+#include "dataset/data_module.h"
+#include "startup/startup_env.h"
 #include "export/syotokuzei_data_export.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
@@ -23,6 +23,9 @@
 #include "support/temp_dir.h"
 
 namespace zr::exporter {
+
+using platform::TXmlSaveDoc;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,7 +116,7 @@ protected:
         const std::string folder = demo_.Connect(c.record);
         {
             TSyotokuzeiDataExport d(0, file);
-            d.TakeDataSetFacts(engine::DM().AccInfo, folder);
+            d.TakeDataSetFacts(dataset::DM().AccInfo, folder);
             d.SyotokuSyurui = c.incomeKind;
             d.IncludeBreakdowns = breakdowns;
             TXmlSaveDoc doc("1.0", "", "Shift_JIS");

@@ -102,7 +102,7 @@ TEST(DemoBuilderTest, BuildsEveryDataSetWithListEntryAndStatusFile) {
     db::Statement eras(str, "SELECT GSIGN,STARTDATE,YEAROFFSET FROM GENGO ORDER BY YEAROFFSET DESC");
     ASSERT_TRUE(eras.Fetch());
     EXPECT_EQ(eras.AsString("GSIGN"), "R");
-    EXPECT_EQ(eras.AsDate("STARTDATE"), engine::Date(2019, 5, 1));
+    EXPECT_EQ(eras.AsDate("STARTDATE"), core::Date(2019, 5, 1));
     EXPECT_EQ(eras.AsInt("YEAROFFSET"), 2018);
 }
 

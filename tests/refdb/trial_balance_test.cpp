@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
-#include "engine/amount.h"
+#include "core/amount.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/embedded.h"
@@ -15,7 +15,7 @@
 namespace zr::refdb {
 namespace {
 
-using engine::Amount;
+using core::Amount;
 using nlohmann::json;
 
 using test::Embedded;

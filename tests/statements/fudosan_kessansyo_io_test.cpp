@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
-#include "engine/data_module.h"
+#include "dataset/data_module.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
@@ -21,7 +21,7 @@
 namespace zr::statements {
 namespace {
 
-using engine::DM;
+using dataset::DM;
 using test::Exec;
 using test::ItemRec;
 using platform::Sjis;
@@ -32,8 +32,8 @@ Amount Yen(std::int64_t y) { return Amount::FromYen(y); }
 
 class FudosanTotals : public testing::Test {
 protected:
-    static void SetUpTestSuite() { engine::CreateDataModule(); }
-    static void TearDownTestSuite() { engine::DestroyDataModule(); }
+    static void SetUpTestSuite() { dataset::CreateDataModule(); }
+    static void TearDownTestSuite() { dataset::DestroyDataModule(); }
     TFudosanKessansyoIO store;
 };
 

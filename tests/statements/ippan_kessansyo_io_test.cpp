@@ -10,7 +10,7 @@
 #include <numeric>
 
 #include "db/firebird.h"
-#include "engine/data_module.h"
+#include "dataset/data_module.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
@@ -19,7 +19,7 @@
 namespace zr::statements {
 namespace {
 
-using engine::DM;
+using dataset::DM;
 using test::Exec;
 using test::ItemRec;
 
@@ -40,7 +40,7 @@ TEST(SignRules, OrdinaryNegatesContraSidesAndContraNegatesTheOthers) {
 }
 
 TEST(MonthFigures, QuarterClosingPeriodsJoinTheQuartersLastMonth) {
-    engine::TBALANCE row;
+    ledger::TBALANCE row;
     row.Account.TAISHAKU = 3;
     for (int p = 1; p <= 16; ++p) row.NetByPeriod[p] = Yen(100 * p);
     auto m = MonthFigures(row);
@@ -55,8 +55,8 @@ TEST(MonthFigures, QuarterClosingPeriodsJoinTheQuartersLastMonth) {
 // CalcTotals runs on the public record, so a statement can be set up by hand.
 class IppanTotals : public testing::Test {
 protected:
-    static void SetUpTestSuite() { engine::CreateDataModule(); }
-    static void TearDownTestSuite() { engine::DestroyDataModule(); }
+    static void SetUpTestSuite() { dataset::CreateDataModule(); }
+    static void TearDownTestSuite() { dataset::DestroyDataModule(); }
     TIppanKessansyoIO store;
 };
 
@@ -182,7 +182,7 @@ protected:
     void SetUp() override { fixture_->Connect(1); }
     void TearDown() override { fixture_->Disconnect(); }
 
-    const engine::TBALANCE* Account(const TIppanKessansyoIO& s, const std::string& kcode) {
+    const ledger::TBALANCE* Account(const TIppanKessansyoIO& s, const std::string& kcode) {
         for (const auto& row : s.Balances)
             if (row.Account.KCODE == kcode) return &row;
         return nullptr;
@@ -223,7 +223,7 @@ TEST_F(DemoStatement, AutomaticModeTakesTheFiguresFromTheYearsBalances) {
 
     // The quarter closing of March (accrued utilities, reversed in April)
     // lands in month 3 of the utilities account.
-    const engine::TBALANCE* utilities = Account(s, "603");
+    const ledger::TBALANCE* utilities = Account(s, "603");
     ASSERT_NE(utilities, nullptr);
     auto months = MonthFigures(*utilities);
     EXPECT_EQ(months[2], Yen(26400 + 21000));

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
-#include "engine/data_module.h"
+#include "dataset/data_module.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
@@ -17,7 +17,7 @@
 namespace zr::statements {
 namespace {
 
-using engine::DM;
+using dataset::DM;
 using test::Exec;
 using test::ItemRec;
 using nlohmann::json;
@@ -29,8 +29,8 @@ std::string S(std::string_view utf8) { return platform::Sjis(utf8); }
 
 class NougyouTotals : public testing::Test {
 protected:
-    static void SetUpTestSuite() { engine::CreateDataModule(); }
-    static void TearDownTestSuite() { engine::DestroyDataModule(); }
+    static void SetUpTestSuite() { dataset::CreateDataModule(); }
+    static void TearDownTestSuite() { dataset::DestroyDataModule(); }
     TNougyouKessansyoIO store;
 };
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/data_module.h"
-#include "engine/startup_env.h"
+#include "dataset/data_module.h"
+#include "startup/startup_env.h"
 #include "refdb/builder.h"
 #include "support/temp_dir.h"
 
@@ -15,9 +15,9 @@ namespace zr::test {
 // log-on leaves it (embedded engine): the database user, the file names, the
 // data system folder, a log folder, the PC name and the group. Everything
 // else starts from its defaults.
-inline engine::TStartupEnv& StandAloneEnv(const refdb::BuiltRoot& root, const std::filesystem::path& logDir) {
-    engine::TStartupEnv& e = engine::Env();
-    e = engine::TStartupEnv();
+inline startup::TStartupEnv& StandAloneEnv(const refdb::BuiltRoot& root, const std::filesystem::path& logDir) {
+    startup::TStartupEnv& e = startup::Env();
+    e = startup::TStartupEnv();
     e.DbUser = "TAVELO";
     e.DbPassword = "tavelo";
     e.AppInfo.DataDefFile = "ACCDEF.FDB";
@@ -36,20 +36,20 @@ inline engine::TStartupEnv& StandAloneEnv(const refdb::BuiltRoot& root, const st
 class DemoEnvironment {
 public:
     DemoEnvironment() {
-        engine::Env() = engine::TStartupEnv();
+        startup::Env() = startup::TStartupEnv();
         root_ = refdb::BuildDemo(dir_.Path());
         env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
         env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
-        engine::TStartupEnv& e = StandAloneEnv(root_, dir_ / "log");
+        startup::TStartupEnv& e = StandAloneEnv(root_, dir_ / "log");
         e.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
         e.AppInfo.ZaimuRegKey = "TaveloZaimu";
         e.AppInfo.HomeDir = "TaveloZaimu";
-        engine::CreateDataModule();
+        dataset::CreateDataModule();
     }
     ~DemoEnvironment() {
         Disconnect();
-        if (engine::HasDataModule()) engine::DestroyDataModule();
-        engine::Env() = engine::TStartupEnv();
+        if (dataset::HasDataModule()) dataset::DestroyDataModule();
+        startup::Env() = startup::TStartupEnv();
     }
     DemoEnvironment(const DemoEnvironment&) = delete;
     DemoEnvironment& operator=(const DemoEnvironment&) = delete;
@@ -61,15 +61,15 @@ public:
         for (const refdb::BuiltDataset& d : root_.Datasets)
             if (d.Record == record) folder_ = d.Folder.string();
         if (folder_.empty()) throw std::runtime_error("no demo data set " + std::to_string(record));
-        engine::Env().CurrentDataDir = folder_;
-        if (!engine::DM().fnAccDefConnected() || !engine::DM().fnAccDatConnected({}, folder_, true) ||
-            !engine::DM().fnGetAccInfo())
+        startup::Env().CurrentDataDir = folder_;
+        if (!dataset::DM().fnAccDefConnected() || !dataset::DM().fnAccDatConnected({}, folder_, true) ||
+            !dataset::DM().fnGetAccInfo())
             throw std::runtime_error("cannot connect demo data set " + std::to_string(record));
         return folder_;
     }
     void Disconnect() {
-        if (engine::HasDataModule() && engine::DM().IBDatabaseDAT.Connected())
-            engine::DM().AccDatDisConnected(folder_, true, false);
+        if (dataset::HasDataModule() && dataset::DM().IBDatabaseDAT.Connected())
+            dataset::DM().AccDatDisConnected(folder_, true, false);
     }
 
     const TempDir& Dir() const { return dir_; }

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "db/firebird.h"
-#include "engine/data_module.h"
-#include "engine/startup_env.h"
+#include "dataset/data_module.h"
+#include "startup/startup_env.h"
 #include "refdb/builder.h"
 #include "support/demo_environment.h"
 #include "support/temp_dir.h"
@@ -20,7 +20,7 @@ namespace zr::test {
 // Runs statements on the connected data set in its transaction and commits,
 // as the accounting application would have stored them.
 inline void Exec(const std::vector<std::string>& sqls) {
-    db::Transaction& tr = engine::DM().IBTransactionDAT;
+    db::Transaction& tr = dataset::DM().IBTransactionDAT;
     tr.Start();
     for (const std::string& sql : sqls) db::Statement(tr, sql).Execute();
     tr.Commit();
@@ -29,7 +29,7 @@ inline void Exec(const std::vector<std::string>& sqls) {
 // The record of the statement item on that line of that group in the
 // connected data set, -1 if there is none.
 inline int ItemRec(const char* group, int line) {
-    db::Transaction& tr = engine::DM().IBTransactionDAT;
+    db::Transaction& tr = dataset::DM().IBTransactionDAT;
     tr.Start();
     db::Statement q(tr, "SELECT REC FROM EXTERKS WHERE KGROUP=:G AND SUBREC=:S");
     q.Set("G", group).Set("S", line);
@@ -70,18 +70,18 @@ public:
         std::filesystem::copy_file(Pristine(record), dataset_.Database,
                                    std::filesystem::copy_options::overwrite_existing);
         StandAloneEnv(root_, dir_ / "log");
-        engine::CreateDataModule();
-        ASSERT_TRUE(engine::DM().fnAccDefConnected());
-        ASSERT_TRUE(engine::DM().fnAccDatConnected({}, Folder(), false));
-        ASSERT_TRUE(engine::DM().fnGetAccInfo());
+        dataset::CreateDataModule();
+        ASSERT_TRUE(dataset::DM().fnAccDefConnected());
+        ASSERT_TRUE(dataset::DM().fnAccDatConnected({}, Folder(), false));
+        ASSERT_TRUE(dataset::DM().fnGetAccInfo());
     }
 
     // Disconnects the data set and drops the data module; nothing when no
     // data module is left.
     void Disconnect() {
-        if (engine::HasDataModule()) {
-            if (!dataset_.Folder.empty()) engine::DM().AccDatDisConnected(Folder(), false);
-            engine::DestroyDataModule();
+        if (dataset::HasDataModule()) {
+            if (!dataset_.Folder.empty()) dataset::DM().AccDatDisConnected(Folder(), false);
+            dataset::DestroyDataModule();
         }
         dataset_ = {};
     }

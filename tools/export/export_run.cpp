@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include "engine/app_info.h"
-#include "engine/data_module.h"
-#include "engine/db_errors.h"
-#include "engine/logon.h"
-#include "engine/startup_env.h"
+#include "startup/app_info.h"
+#include "dataset/data_module.h"
+#include "dataset/db_errors.h"
+#include "dataset/logon.h"
+#include "startup/startup_env.h"
 #include "export/syotokuzei_data_export.h"
 #include "export/version.h"
-#include "export/xml_save_doc.h"
+#include "platform/xml_save_doc.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 
@@ -72,15 +72,15 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session() {
-        if (!engine::HasDataModule()) return;
-        engine::TDM& dm = engine::DM();
+        if (!dataset::HasDataModule()) return;
+        dataset::TDM& dm = dataset::DM();
         if (!dataFolder_.empty()) {
             if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, dataFolder_, false);
             dm.AccDatDisConnected(dataFolder_, true, false);
         }
         if (loggedOn_ && dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
         dm.AccDefDisconnect();
-        engine::DestroyDataModule();
+        dataset::DestroyDataModule();
     }
     void LoggedOn() { loggedOn_ = true; }
     void DataConnected(const std::string& folder) { dataFolder_ = folder; }
@@ -93,8 +93,8 @@ private:
 // Reads AppInfo.ini, creates the descriptor and checks the installed
 // product's version, as the wizard's window does when it is created.
 std::unique_ptr<exporter::TSyotokuzeiDataExport> CreateDescriptor(const fs::path& output) {
-    engine::TStartupEnv& env = engine::Env();
-    switch (engine::ReadAppInfo(engine::AppInfoPath(), env.AppInfo)) {
+    startup::TStartupEnv& env = startup::Env();
+    switch (startup::ReadAppInfo(startup::AppInfoPath(), env.AppInfo)) {
         case 1: break;
         case 0: Fail(MsgType::Error, "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\r");
         case -1: Fail(MsgType::Error, "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\r");
@@ -117,39 +117,39 @@ std::unique_ptr<exporter::TSyotokuzeiDataExport> CreateDescriptor(const fs::path
 
 void BuildEnvironment() {
     try {
-        engine::StartEngine();
-        engine::Env().AppDisplayName = "Zeltor連動コンポーネント";
-    } catch (const engine::StartupError& e) {
-        Fail(MsgType::Error, engine::FillAppName(e.what()));
+        dataset::StartEngine();
+        startup::Env().AppDisplayName = "Zeltor連動コンポーネント";
+    } catch (const startup::StartupError& e) {
+        Fail(MsgType::Error, dataset::FillAppName(e.what()));
     } catch (const std::exception& e) {
-        Fail(MsgType::Error, engine::FillAppName("アプリケーションの初期化に失敗しました。\r%sを終了します。") + "\r" + e.what());
+        Fail(MsgType::Error, dataset::FillAppName("アプリケーションの初期化に失敗しました。\r%sを終了します。") + "\r" + e.what());
     }
 }
 
 void LogOnOperator(const ExportOptions& o, std::string& password, Session& session) {
-    engine::LogonRequest request;
-    request.ConnectMode = o.Server.empty() ? engine::kStandAlone : engine::kClientServer;
+    dataset::LogonRequest request;
+    request.ConnectMode = o.Server.empty() ? startup::kStandAlone : startup::kClientServer;
     request.OperatorCode = o.OperatorCode;
     request.Password = std::move(password);
     request.HostOverride = o.Server;
-    engine::LogonOutcome out = engine::LogOn(request);
+    dataset::LogonOutcome out = dataset::LogOn(request);
     std::fill(request.Password.begin(), request.Password.end(), '\0');
     switch (out.Result) {
-        case engine::LogonResult::Ok: break;
-        case engine::LogonResult::NotConnected:
+        case dataset::LogonResult::Ok: break;
+        case dataset::LogonResult::NotConnected:
             Fail(MsgType::Error, "財務システムデータベースの接続処理に失敗しました。");
-        case engine::LogonResult::Refused:
+        case dataset::LogonResult::Refused:
             Fail(MsgType::Error, "ログインできませんでした。(NUM=" + std::to_string(out.Num) + ")");
         default:
             Fail(out.Type, out.Reported ? std::string() : out.Message);
     }
     session.LoggedOn();
-    if (!engine::LoadOperatorSettings()) Fail(MsgType::Error, {});
+    if (!dataset::LoadOperatorSettings()) Fail(MsgType::Error, {});
 }
 
 bool MayUse(const std::string& folder) {
-    engine::TDM& dm = engine::DM();
-    if (dm.SysDef.PermissionFree == 1 || dm.AllDataAllowed || engine::Env().JobLevel == 9) return true;
+    dataset::TDM& dm = dataset::DM();
+    if (dm.SysDef.PermissionFree == 1 || dm.AllDataAllowed || startup::Env().JobLevel == 9) return true;
     if (!dm.DataFileUsable(folder)) return false;
     if (!dm.fnAccDatConnected({}, folder, false)) return false;
     const bool allowed = dm.fnGetExistsOpeDefSisetu();
@@ -158,7 +158,7 @@ bool MayUse(const std::string& folder) {
 }
 
 int ListDataSets() {
-    engine::TDM& dm = engine::DM();
+    dataset::TDM& dm = dataset::DM();
     struct Row {
         std::int64_t rec;
         std::string code, name, folder;
@@ -171,7 +171,7 @@ int ListDataSets() {
         db::Statement q(tr,
                         "SELECT REC,DATACODE,ENTTEXT,DATATYPE,CODETYPE,NENDO,PASNAME FROM DATALIST "
                         "WHERE GROUPID=:GROUPID AND PASNAME<>'' ORDER BY REC");
-        q.Set("GROUPID", engine::Env().GroupId);
+        q.Set("GROUPID", startup::Env().GroupId);
         while (q.Fetch()) {
             const std::string name = q.AsString("ENTTEXT");
             if (IsFreeSlot(name)) continue;
@@ -181,7 +181,7 @@ int ListDataSets() {
         q.Close();
         own.Commit();
     } catch (const db::FbError& e) {
-        engine::ReportDbError(e, "zeltor-rendo-export.List", "データリストの取得に失敗しました。");
+        dataset::ReportDbError(e, "zeltor-rendo-export.List", "データリストの取得に失敗しました。");
         throw Stop{kFailed};
     }
     for (const Row& r : rows) {
@@ -195,14 +195,14 @@ int ListDataSets() {
 }
 
 std::string FolderOfRecord(int record) {
-    engine::TDM& dm = engine::DM();
+    dataset::TDM& dm = dataset::DM();
     db::Transaction& tr = dm.IBTransactionDEF;
     std::string folder;
     bool found = false, free = true;
     try {
         db::OwnTransaction own(tr);
         db::Statement q(tr, "SELECT PASNAME,ENTTEXT FROM DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
-        q.Set("REC", record).Set("GROUPID", engine::Env().GroupId);
+        q.Set("REC", record).Set("GROUPID", startup::Env().GroupId);
         if (q.Fetch()) {
             found = true;
             folder = q.AsString("PASNAME");
@@ -211,7 +211,7 @@ std::string FolderOfRecord(int record) {
         q.Close();
         own.Commit();
     } catch (const db::FbError& e) {
-        engine::ReportDbError(e, "zeltor-rendo-export.FindRecord", "データリストの取得に失敗しました。");
+        dataset::ReportDbError(e, "zeltor-rendo-export.FindRecord", "データリストの取得に失敗しました。");
         throw Stop{kFailed};
     }
     if (!found || folder.find_first_not_of(' ') == std::string::npos)
@@ -223,8 +223,8 @@ std::string FolderOfRecord(int record) {
 // Connects the data set and applies the checks of the data-set connection
 // (rights, data version) and of leaving the data page (individuals only).
 void ConnectDataSet(const std::string& folder, const exporter::TComDataExport& d, Session& session) {
-    engine::TDM& dm = engine::DM();
-    engine::Env().CurrentDataDir = folder;
+    dataset::TDM& dm = dataset::DM();
+    startup::Env().CurrentDataDir = folder;
     if (!dm.fnAccDatConnected({}, folder, true)) Fail(MsgType::Error, "データの接続に失敗しました。\r");
     session.DataConnected(folder);
     if (!dm.fnGetAccInfo()) Fail(MsgType::Error, "データの接続に失敗しました。\r");
@@ -240,7 +240,7 @@ void ConnectDataSet(const std::string& folder, const exporter::TComDataExport& d
 // The descriptor as the wizard fills it when the data page is left and the
 // summary is built; the options take the place of page 3.
 void FillDescriptor(exporter::TComDataExport& d, const std::string& folder, const ExportOptions& o) {
-    const engine::TAccInfo& a = engine::DM().AccInfo;
+    const dataset::TAccInfo& a = dataset::DM().AccInfo;
     d.TakeDataSetFacts(a, folder);
     // The tool's own default tax treatment: anything but "excluded" is included.
     d.TaxTreatment = a.TaxDefUh == 1 ? 1 : 0;
@@ -275,7 +275,7 @@ void CheckOutputFile(const fs::path& file) {
 // The export step of the finish button: the three sections, then the file.
 void WriteFile(exporter::TComDataExport& d) {
     try {
-        exporter::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+        platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         d.SetSystemNode(doc);
         d.SetBasicNode(doc);
         d.SetDataNode(doc);

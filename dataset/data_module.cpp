@@ -1,0 +1,780 @@
+#include "dataset/data_module.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/calendar.h"
+#include "dataset/data_info.h"
+#include "dataset/db_errors.h"
+#include "startup/process_hooks.h"
+#include "startup/startup_env.h"
+#include "core/text.h"
+#include "startup/user_messages.h"
+#include "platform/codec.h"
+#include "platform/messages.h"
+
+namespace zr::dataset {
+
+using core::InitGengo;
+using core::PeriodNoOfDate;
+using core::PeriodsBeforeMonth;
+using core::RemoveBlanks;
+using core::SetGengoTable;
+using core::TGengoArray;
+using core::TGengoRec;
+using startup::BuildStartupEnv;
+using startup::Env;
+using startup::Hooks;
+using startup::ShowErrorDetail;
+using startup::TStartupEnv;
+using startup::kStandAlone;
+
+namespace fs = std::filesystem;
+using platform::Sjis;
+
+namespace {
+
+std::unique_ptr<TDM> g_dm;
+
+// Colours a new operator starts with (BGR values as the accounting
+// application stores them).
+constexpr int kDefaultColHeaderColor = 15790320;
+constexpr int kDefaultClientColor = 16777215;
+constexpr int kDefaultTotalColor = 13434879;
+constexpr int kDefaultActiveColor = 16777164;
+
+using db::OwnTransaction;
+
+std::string Upper(std::string s) { return platform::SjisAsciiUpper(s); }
+
+bool ParseInt(const std::string& s, int& value) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0') return false;
+    value = int(v);
+    return true;
+}
+
+// The data-type and code-type names shown for a data set's kind.
+std::string DataTypeName(int dataType) {
+    switch (dataType) {
+        case 1: return Sjis("法人");
+        case 2: return Sjis("個人");
+        case 3: return Sjis("医療法人");
+        default: return {};
+    }
+}
+
+std::string CodeTypeName(int dataType, int codeType) {
+    if (dataType != 2) return {};
+    switch (codeType) {
+        case 1: return Sjis("一般");
+        case 2: return Sjis("不動産");
+        case 3: return Sjis("クリニック");
+        case 4: return Sjis("農業");
+        default: return {};
+    }
+}
+
+}  // namespace
+
+TDM::TDM() = default;
+
+TDM::~TDM() {
+    // Transactions end before their attachments; nothing here may throw.
+    IBTransactionDATSS.Rollback();
+    IBTransactionDAT.Rollback();
+    IBTransactionDEF.Rollback();
+    IBDatabaseDAT.Disconnect();
+    IBDatabaseDEF.Disconnect();
+}
+
+std::string TDM::DatabaseName(int connectMode, const std::string& host, const std::string& folder,
+                              const std::string& file) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += file;
+    // A plain path opens the file with the embedded engine, which cannot
+    // share a file the server has open: in client/server mode even the
+    // server on this computer (127.0.0.1) is reached through the network form.
+    if (connectMode != kStandAlone && !host.empty()) return host + ":" + path;
+    return path;
+}
+
+namespace {
+
+db::ConnectParams Params(const std::string& database) {
+    const TStartupEnv& env = Env();
+    return db::ConnectParams{database, env.DbUser, env.DbPassword, "SJIS_0208"};
+}
+
+}  // namespace
+
+bool TDM::fnAccDefConnected(const std::string& host, bool report) {
+    if (IBDatabaseDEF.Connected()) return true;
+    const TStartupEnv& env = Env();
+    const std::string h = host.empty() ? env.HostName : host;
+    try {
+        IBDatabaseDEF.Connect(Params(DatabaseName(env.ConnectMode, h, env.SysDir, env.AppInfo.DataDefFile)));
+        return IBDatabaseDEF.Connected();
+    } catch (const db::FbError& e) {
+        if (!report) throw;
+        ReportDbError(e, "TDM.fnAccDefConnected", "システムデータベースの接続処理に失敗しました。", false);
+    } catch (const std::exception& e) {
+        if (!report) throw;
+        ShowErrorDetail("システムデータベースの接続処理に失敗しました。", e.what(), platform::MsgType::Error);
+    }
+    return false;
+}
+
+void TDM::AccDefDisconnect() noexcept {
+    IBTransactionDEF.Rollback();
+    IBDatabaseDEF.Disconnect();
+}
+
+bool TDM::fnGetSysDef() {
+    TStartupEnv& env = Env();
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        auto readRow = [&](TSysDef& sd) {
+            db::Statement q(IBTransactionDEF, "SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
+            q.Set("OPCODE", env.LogonCode);
+            if (!q.Fetch()) return false;
+            sd.DataDir = q.HasField("DATADIR") ? q.AsString("DATADIR") : std::string();
+            sd.Reserve2 = q.HasField("RESERVE2") ? int(q.AsInt("RESERVE2")) : 0;
+            sd.Reserve4 = q.HasField("RESERVE4") ? int(q.AsInt("RESERVE4")) : 0;
+            sd.ZenkaiDrive = q.HasField("ZENKAIDRIVE") ? q.AsString("ZENKAIDRIVE") : std::string();
+            return true;
+        };
+        TSysDef sd;
+        if (!readRow(sd)) {
+            // A new operator: the default colours and dictionary switches.
+            const bool partner = env.Edition == 1;
+            db::Statement ins(IBTransactionDEF,
+                              "INSERT INTO SYSDEF(OPCODE,SankakuPlus,ColHeaderColor,ColHeaderGradColor1,ColHeaderGradColor2,"
+                              "ClientColor,ClientColor1,ClientColor2,TotalColor,ActiveColor,NetColor1,NetColor2,PLineColor1,"
+                              "PLineColor2,DICSWITCH,DicTekAuto,DicTorAuto)"
+                              "VALUES(:OPCODE,1,:ColHeaderColor,:ColHeaderGradColor1,:ColHeaderGradColor2,"
+                              ":ClientColor,:ClientColor1,:ClientColor2,:TotalColor,:ActiveColor,:NetColor1,:NetColor2,"
+                              ":PLineColor1,:PLineColor2,:DICSWITCH,:DicTekAuto,:DicTorAuto)");
+            ins.Set("OPCODE", env.LogonCode)
+                .Set("ColHeaderColor", kDefaultColHeaderColor)
+                .Set("ColHeaderGradColor1", 16777215)
+                .Set("ColHeaderGradColor2", 12303291)
+                .Set("ClientColor", kDefaultClientColor)
+                .Set("ClientColor1", kDefaultClientColor)
+                .Set("ClientColor2", kDefaultClientColor)
+                .Set("TotalColor", kDefaultTotalColor)
+                .Set("ActiveColor", kDefaultActiveColor)
+                .Set("NetColor1", 14155735)
+                .Set("NetColor2", 14155735)
+                .Set("PLineColor1", 30976)
+                .Set("PLineColor2", 30976)
+                .Set("DICSWITCH", partner ? 2 : 0)
+                .Set("DicTekAuto", partner ? 2 : 1)
+                .Set("DicTorAuto", partner ? 0 : 1);
+            ins.Execute();
+            readRow(sd);
+        }
+        env.CurrentDataDir = sd.DataDir;
+
+        own.Commit();
+        // System record 20 holds the flag that lets every operator use every data set.
+        TSysIniRec rec20;
+        if (!GetSysIni(20, rec20)) return false;
+        sd.PermissionFree = rec20.Reserve[0];
+        sd.ServerDataPlace = std::atoi(funcGetSysReg(env.LogonCode, Sjis("サーバのデータの場所"), Sjis("整数"), "0").c_str());
+        sd.DataCheck = std::atoi(funcGetSysReg(env.GroupId * 10000 + 9999, Sjis("データ破損チェック区"), Sjis("整数"), "1").c_str());
+        SysDef = sd;
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnGetSysDef", "システム情報の取得に失敗しました。\rアプリケーションを終了します。", false);
+    } catch (const std::exception& e) {
+        ShowErrorDetail("システム情報の取得に失敗しました。\rアプリケーションを終了します。", e.what(), platform::MsgType::Error);
+    }
+    return false;
+}
+
+void TDM::LoadGengo() {
+    TGengoArray eras;
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF, "SELECT GNAME,GSIGN,STARTDATE,YEAROFFSET FROM GENGO ORDER BY YEAROFFSET DESC");
+        while (q.Fetch()) {
+            TGengoRec g;
+            g.Name = q.AsString("GNAME");
+            g.ShortName = q.AsString("GSIGN");
+            g.StartDate = q.AsDate("STARTDATE");
+            g.StartYear = g.StartDate ? g.StartDate.Year() : int(q.AsInt("YEAROFFSET"));
+            eras.push_back(std::move(g));
+        }
+        own.Commit();
+    } catch (const std::exception&) {
+        // An unreadable era table falls back to the built-in eras below.
+        eras.clear();
+    }
+    if (eras.empty()) InitGengo();
+    else SetGengoTable(std::move(eras));
+}
+
+void TDM::DeleteLogonInfo() {
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF, "DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+        q.Set("OPCODE", Env().LogonCode);
+        q.Execute();
+        own.Commit();
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.DeleteLogonInfo", "ログイン情報の削除に失敗しました。", false);
+    } catch (const std::exception& e) {
+        ShowErrorDetail("ログイン情報の削除に失敗しました。", e.what(), platform::MsgType::Error);
+    }
+}
+
+bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool updateInfo) {
+    TStartupEnv& env = Env();
+    const std::string h = host.empty() ? env.HostName : host;
+    const std::string dir = folder.empty() ? env.CurrentDataDir : folder;
+    const char* failure =
+        "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または 使用中の可能性がありますので接続パスを確認して下さい。";
+    IBTransactionDATSS.Rollback();
+    IBTransactionDAT.Rollback();
+    IBDatabaseDAT.Disconnect();
+    try {
+        IBDatabaseDAT.Connect(Params(DatabaseName(env.ConnectMode, h, dir, env.AppInfo.DataFile)));
+        if (updateInfo) {
+            TDataInfomation info;
+            TDataInfomationRec rec;
+            if (info.GetDataInfoRec(rec)) {
+                rec.STATUS = 2;
+                rec.OPCODE = env.LogonCode;
+                rec.OPERATOR = env.OperatorName;
+                if (env.ConnectMode == kStandAlone) info.WriteIniFile(dir, "", rec);
+            }
+        }
+        return IBDatabaseDAT.Connected();
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnAccDatConnected", failure, false);
+        if (e.ErrorCode() != 335544344) CallVerifier(h, dir, false, true);
+    } catch (const std::exception& e) {
+        ShowErrorDetail(failure, e.what(), platform::MsgType::Error);
+    }
+    return false;
+}
+
+bool TDM::AccDatDisConnected(const std::string& folder, bool updateInfo, bool dataList) {
+    const std::string dir = folder.empty() ? Env().CurrentDataDir : folder;
+    if ((updateInfo || dataList) && IBDatabaseDAT.Connected()) {
+        TDataInfomation info;
+        TDataInfomationRec rec;
+        if (info.GetDataInfoRec(rec)) {
+            rec.STATUS = 1;
+            if (updateInfo && Env().ConnectMode == kStandAlone) info.WriteIniFile(dir, "", rec);
+        }
+    }
+    IBTransactionDATSS.Rollback();
+    IBTransactionDAT.Rollback();
+    IBDatabaseDAT.Disconnect();
+    return true;
+}
+
+bool TDM::fnGetAccInfo() {
+    try {
+        OwnTransaction own(IBTransactionDAT);
+        TAccInfo a;
+        {
+            db::Statement q(IBTransactionDAT, "SELECT * FROM ACCDEF1");
+            if (!q.Fetch()) throw std::runtime_error("基本設定(ACCDEF1)のレコードが見つかりませんでした。");
+            a.DataType = int(q.AsInt("DATATYPE"));
+            a.CodeType = int(q.AsInt("CODETYPE"));
+            a.Shougou = q.AsString("SHOUGOU");
+            a.Nendo = int(q.AsInt("NENDO"));
+            a.Kishu = q.AsDate("KISHU");
+            a.Kimatu = q.AsDate("KIMATU");
+            a.Kaisi = q.AsDate("KAISI");
+            a.Sime = int(q.AsInt("SIME"));
+            a.KaisiNo = int(q.AsInt("KAISINO"));
+            a.TaxDefUh = int(q.AsInt("TAXDEFUH"));
+            a.TaxKanni = int(q.AsInt("TAXKANNI"));
+            a.TaxJigyou = int(q.AsInt("TAXJIGYOU"));
+            a.SdaiHasuu1 = int(q.AsInt("SDAI_HASUU1"));
+            a.Siten = int(q.AsInt("SITEN"));
+            a.Bumon = int(q.AsInt("BUMON"));
+            a.DataLock = int(q.AsInt("DATALOCK"));
+        }
+        a.DataTypeName = DataTypeName(a.DataType);
+        if (a.DataTypeName.empty())
+            throw std::runtime_error("このプログラムでは、該当のデータタイプを処理することが出来ません。(DataType=" +
+                                     std::to_string(a.DataType) + ")");
+        a.CodeTypeName = CodeTypeName(a.DataType, a.CodeType);
+        const bool codeTypeKnown = a.DataType == 2 ? !a.CodeTypeName.empty() : a.CodeType == 1;
+        if (!codeTypeKnown) {
+            std::string text = a.DataType == 1 ? "このプログラムでは、該当のデータタイプを処理することが出来ません。"
+                                               : "このプログラムでは、該当のコードタイプを処理することが出来ません。";
+            throw std::runtime_error(text + "(CodeType=" + std::to_string(a.CodeType) + ")");
+        }
+        a.FacilityManaged = a.DataType == 3 && a.CodeType == 1;
+
+        for (const char* group : {"5880", "5580", "5680", "5780", "5688"})
+            a.TotalNames[group] = fnGetAccTotalName("PLUSNAME", group);
+        std::vector<std::string> fixed = {"現金", "仮払消費税", "仮受消費税", "繰越利益剰余金", "諸口"};
+        if (a.DataType == 1) fixed.insert(fixed.end(), {"受取手形", "割引手形", "裏書手形"});
+        if (a.DataType == 2) fixed.insert(fixed.end(), {"事業主貸", "事業主借", "元入金"});
+        if (a.FacilityManaged) fixed.insert(fixed.end(), {"給料", "賞与", "賞与引当金繰入額", "退職給付費用", "前期繰越利益"});
+        for (const std::string& name : fixed) {
+            std::string kcode, userCode;
+            if (SetSystemCode(Sjis(name), kcode, userCode)) a.SystemCodes[Sjis(name)] = {kcode, userCode};
+        }
+
+        a.FirstCell = PeriodsBeforeMonth(a.KaisiNo);
+        a.LastCell = PeriodNoOfDate(a.Sime, 0, a.Kimatu, a.Kimatu, a.Kishu);
+
+        if (a.Bumon > 0) {
+            db::Statement q(IBTransactionDAT, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST WHERE BCODE<>''");
+            a.BumonCount = q.Fetch() ? int(q.AsInt("RECCNT")) : 0;
+        }
+        {
+            db::Statement q(IBTransactionDAT,
+                            "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
+            if (q.Fetch()) {
+                a.VerMajor = int(q.AsInt("MAJOR"));
+                a.VerMinor1 = int(q.AsInt("MINOR1"));
+                a.VerMinor2 = int(q.AsInt("MINOR2"));
+            }
+        }
+        own.Commit();
+        AccInfo = std::move(a);
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnGetAccInfo", "基本情報の取得に失敗しました。\r", false);
+    } catch (const std::exception& e) {
+        ShowErrorDetail("基本情報の取得に失敗しました。\r", e.what(), platform::MsgType::Error);
+    }
+    if (IBTransactionDAT.InTransaction()) {
+        try {
+            IBTransactionDAT.Commit();
+        } catch (const std::exception&) {
+            IBTransactionDAT.Rollback();
+        }
+    }
+    return false;
+}
+
+bool TDM::fnGetExistsOpeDefSisetu() {
+    if (SysDef.PermissionFree == 1 || AllDataAllowed || Env().JobLevel == 9) return true;
+    try {
+        OwnTransaction own(IBTransactionDAT);
+        db::Statement q(IBTransactionDAT,
+                        "SELECT OD.OPCODE,OD.SCODE FROM OPDEFSISETU OD INNER JOIN OPLICENSE OL ON (OD.OPCODE=OL.OPCODE) "
+                        "WHERE OD.OPCODE=:OPCODE");
+        q.Set("OPCODE", Env().LogonCode);
+        bool found = q.Fetch();
+        q.Close();
+        own.Commit();
+        return found;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnGetExistsOpeDefSisetu", "データ使用権限の問い合わせに失敗しました。", false);
+    }
+    return false;
+}
+
+std::string TDM::fnGetDataBaseVer() {
+    std::string version = "0.0.0";
+    try {
+        if (IBTransactionDAT.InTransaction()) IBTransactionDAT.Commit();
+        IBTransactionDAT.Start();
+        db::Statement q(IBTransactionDAT, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
+        if (q.Fetch())
+            version = std::to_string(q.AsInt("MAJOR")) + "." + std::to_string(q.AsInt("MINOR1")) + "." +
+                      std::to_string(q.AsInt("MINOR2"));
+        q.Close();
+        IBTransactionDAT.Commit();
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnGetDataBaseVer", "データベースのバージョンの取得に失敗しました。", false);
+        IBTransactionDAT.Rollback();
+        version = "0.0.0";
+    }
+    return version;
+}
+
+void TDM::DataListNumbers(const std::string& folder, int& rec, int& childRow) {
+    rec = 0;
+    childRow = 0;
+    if (folder.empty()) return;
+    const TStartupEnv& env = Env();
+    if (env.ConnectMode == kStandAlone) {
+        // The folder names its own numbers: .../DATA/<record>/<child row>.
+        // The data system folder itself may be called "data" as well, so the
+        // "DATA" that counts is the one followed by a record number.
+        std::string path = RemoveBlanks(folder);
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (;;) {
+            size_t slash = path.find('/', start);
+            parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            std::string part = Upper(parts[i]);
+            if (part != "DATA" && part != "CB_DATA") continue;
+            if (i + 1 >= parts.size() || !ParseInt(parts[i + 1], rec)) {
+                rec = 0;
+                continue;
+            }
+            if (i + 2 < parts.size() && !ParseInt(parts[i + 2], childRow)) childRow = 0;
+            return;
+        }
+        return;
+    }
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF,
+                        "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+        q.Set("GROUPID", env.GroupId).Set("PASNAME", Upper(folder));
+        while (q.Fetch()) rec = int(q.AsInt("REC"));
+        own.Commit();
+    } catch (const std::exception&) {
+        // An unknown folder simply has no data-list numbers.
+        rec = 0;
+    }
+}
+
+bool TDM::VerifyDatabase(int protocol, const std::string& host, const std::string& path) {
+    const bool wasConnected = IBDatabaseDAT.Connected();
+    const db::ConnectParams previous = IBDatabaseDAT.Params();
+    IBTransactionDATSS.Rollback();
+    IBTransactionDAT.Rollback();
+    IBDatabaseDAT.Disconnect();
+    bool passed = false;
+    try {
+        std::vector<std::string> lines =
+            db::ValidateDatabase(protocol == 0 ? host : std::string(), path, Env().DbUser, Env().DbPassword);
+        passed = true;
+        for (const auto& line : lines)
+            if (line.find_first_not_of(" \t\r\n") != std::string::npos) passed = false;
+    } catch (const db::FbError& e) {
+        // Bad parameters and an unreachable file are not damage of the data.
+        passed = e.Has(335544325) || e.Has(335544344);
+    } catch (const std::exception&) {
+        passed = false;
+    }
+    if (wasConnected) {
+        try {
+            IBDatabaseDAT.Connect(previous);
+        } catch (const std::exception&) {
+        }
+    }
+    return passed;
+}
+
+bool TDM::VerifyDataSet(const std::string& host, const std::string& folder, bool silent) {
+    DamageFound = false;
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += Env().AppInfo.DataFile;
+    const bool network = !host.empty() && host != "127.0.0.1";
+    if (VerifyDatabase(network ? 0 : 3, host, path)) return true;
+    DamageFound = true;
+    if (!silent)
+        platform::ShowMessage(platform::MsgType::Error,
+                              "データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行っている場合は、"
+                              "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。");
+    try {
+        int rec = 0, child = 0;
+        DataListNumbers(folder, rec, child);
+        OwnTransaction own(IBTransactionDEF);
+        if (rec != 0 && child == 0) {
+            db::Statement q(IBTransactionDEF, "UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=:REC");
+            q.Set("REC", rec).Execute();
+        } else if (rec != 0) {
+            db::Statement q(IBTransactionDEF, "UPDATE CHILD_DATALIST SET DATA_STATUS=1 WHERE REC=:REC AND ROWNO=:ROWNO");
+            q.Set("REC", rec).Set("ROWNO", child).Execute();
+        }
+        own.Commit();
+    } catch (const std::exception&) {
+        // The damage mark is a courtesy; the verdict stands without it.
+    }
+    try {
+        TDataInfomation info;
+        info.SetDataStatus(folder, 10);
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+bool TDM::CallVerifier(const std::string& host, const std::string& folder, bool force, bool silent) {
+    if (!force && SysDef.DataCheck != 1) return true;
+    const auto& verifier = Hooks().DataVerifier;
+    return verifier ? verifier(host, folder, silent) : true;
+}
+
+bool TDM::DataFileUsable(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(folder) / Env().AppInfo.DataFile, ec);
+}
+
+bool TDM::AccDatInConnection(int kind, const std::string& server, const std::string& folder, bool keepOwn) {
+    const TStartupEnv& env = Env();
+    db::Attachment& own = kind == 0 ? IBDatabaseDEF : IBDatabaseDAT;
+    const std::string name = kind == 0 ? DatabaseName(env.ConnectMode, server, env.SysDir, env.AppInfo.DataDefFile)
+                                       : DatabaseName(env.ConnectMode, server, folder, env.AppInfo.DataFile);
+    const bool reopen = !keepOwn && own.Connected() && own.Params().Database == name;
+    const db::ConnectParams previous = own.Params();
+    if (reopen) {
+        (kind == 0 ? IBTransactionDEF : IBTransactionDAT).Rollback();
+        if (kind == 1) IBTransactionDATSS.Rollback();
+        own.Disconnect();
+    }
+    bool inUse = false;
+    try {
+        // The monitoring tables of the database list every attachment to it,
+        // from this process or any other.
+        db::Attachment probe;
+        probe.Connect(Params(name));
+        db::Transaction tr(probe, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement q(tr,
+                        "SELECT COUNT(*) AS RECCNT FROM MON$ATTACHMENTS "
+                        "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION AND MON$SYSTEM_FLAG=0");
+        inUse = q.Fetch() && q.AsInt("RECCNT") > 0;
+        q.Close();
+        tr.Commit();
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.AccDatInConnection", "データベースの使用情報の取得に失敗しました。", false);
+    } catch (const std::exception& e) {
+        ShowErrorDetail("データベースの使用情報の取得に失敗しました。", e.what(), platform::MsgType::Error);
+    }
+    if (reopen) {
+        try {
+            own.Connect(previous);
+        } catch (const std::exception&) {
+        }
+    }
+    return inUse;
+}
+
+std::string TDM::fnGetAccTotalName(const std::string& column, const std::string& kgroup) {
+    // The column is chosen by the program, never taken from data.
+    if (column != "PLUSNAME" && column != "MINUSNAME") throw std::invalid_argument("unknown total-name column " + column);
+    try {
+        OwnTransaction own(IBTransactionDAT);
+        db::Statement q(IBTransactionDAT, "SELECT " + column + " FROM ACCTOTALNAME WHERE KGROUP=:KGROUP");
+        q.Set("KGROUP", kgroup);
+        std::string name;
+        while (q.Fetch()) name = q.AsString(column);
+        own.Commit();
+        return name;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", false);
+    }
+    return {};
+}
+
+bool TDM::SetSystemCode(const std::string& name, std::string& kcode, std::string& userCode) {
+    OwnTransaction own(IBTransactionDAT);
+    db::Statement q(IBTransactionDAT,
+                    "SELECT A.KCODE,K.USERCODE FROM ACCDEF2 A INNER JOIN KAMOKUMST K ON (A.KCODE=K.KCODE) "
+                    "WHERE A.KNAME=:NAME");
+    q.Set("NAME", name);
+    bool found = false;
+    while (q.Fetch()) {
+        kcode = q.AsString("KCODE");
+        userCode = q.AsString("USERCODE");
+        found = true;
+    }
+    own.Commit();
+    return found;
+}
+
+std::string TDM::funcGetSysReg(int opKey, const std::string& name, const std::string& type,
+                               const std::string& defaultValue) {
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF, "SELECT RTEXT FROM SYSREG WHERE OPCODE=:OPCODE AND RNAME=:RNAME");
+        q.Set("OPCODE", opKey).Set("RNAME", name);
+        std::string value;
+        bool found = false;
+        while (q.Fetch()) {
+            value = q.AsString("RTEXT");
+            found = true;
+        }
+        q.Close();
+        if (!found) {
+            db::Statement ins(IBTransactionDEF,
+                              "INSERT INTO SYSREG(OPCODE,RNAME,RTYPE,RTEXT) VALUES(:OPCODE,:RNAME,:RTYPE,:RTEXT)");
+            ins.Set("OPCODE", opKey).Set("RNAME", name).Set("RTYPE", type).Set("RTEXT", defaultValue).Execute();
+            value = defaultValue;
+        }
+        own.Commit();
+        return value;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.funcGetSysReg", "システム共通変数の取得に失敗しました。", false);
+    }
+    return defaultValue;
+}
+
+bool TDM::funcPutSysReg(int opKey, const std::string& name, const std::string& type, const std::string& value) {
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement up(IBTransactionDEF, "UPDATE SYSREG SET RTEXT=:RTEXT WHERE OPCODE=:OPCODE AND RNAME=:RNAME");
+        up.Set("OPCODE", opKey).Set("RNAME", name).Set("RTEXT", value).Execute();
+        db::Statement count(IBTransactionDEF, "SELECT COUNT(*) AS RECCNT FROM SYSREG WHERE OPCODE=:OPCODE AND RNAME=:RNAME");
+        count.Set("OPCODE", opKey).Set("RNAME", name);
+        if (count.Fetch() && count.AsInt("RECCNT") == 0) {
+            count.Close();
+            db::Statement ins(IBTransactionDEF,
+                              "INSERT INTO SYSREG(OPCODE,RNAME,RTYPE,RTEXT) VALUES(:OPCODE,:RNAME,:RTYPE,:RTEXT)");
+            ins.Set("OPCODE", opKey).Set("RNAME", name).Set("RTYPE", type).Set("RTEXT", value).Execute();
+        }
+        own.Commit();
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.funcPutSysReg", "システム共通変数の保存に失敗しました。", false);
+    }
+    return false;
+}
+
+bool TDM::fnPutSysDef() {
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF,
+                        "UPDATE SYSDEF SET DataDir=:DataDir,Reserve2=:Reserve2,Reserve4=:Reserve4,ZenkaiDrive=:ZenkaiDrive "
+                        "WHERE OPCODE=:OPCODE");
+        q.Set("DataDir", Env().CurrentDataDir)
+            .Set("Reserve2", SysDef.Reserve2)
+            .Set("Reserve4", SysDef.Reserve4)
+            .Set("ZenkaiDrive", SysDef.ZenkaiDrive)
+            .Set("OPCODE", Env().LogonCode);
+        q.Execute();
+        own.Commit();
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnPutSysDef", "システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。", false);
+    }
+    return false;
+}
+
+bool TDM::GetSysIni(int rec, TSysIniRec& out) {
+    out = TSysIniRec();
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF,
+                        "SELECT RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR FROM SYSTEMINI WHERE REC=:REC");
+        q.Set("REC", rec);
+        if (q.Fetch()) {
+            for (int i = 0; i < 5; ++i) out.Reserve[i] = int(q.AsInt(i));
+            out.Sstr = q.AsString("SSTR");
+        }
+        q.Close();
+        own.Commit();
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.GetSysIni", "システム情報の取得に失敗しました。\rアプリケーションを終了します。", false);
+    }
+    return false;
+}
+
+bool TDM::SetSysIni(int rec, const TSysIniRec& in) {
+    try {
+        OwnTransaction own(IBTransactionDEF);
+        db::Statement q(IBTransactionDEF,
+                        "UPDATE OR INSERT INTO SYSTEMINI(REC,RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR) "
+                        "VALUES(:REC,:RESERVE1,:RESERVE2,:RESERVE3,:RESERVE4,:RESERVE5,:SSTR) MATCHING (REC)");
+        q.Set("REC", rec)
+            .Set("RESERVE1", in.Reserve[0])
+            .Set("RESERVE2", in.Reserve[1])
+            .Set("RESERVE3", in.Reserve[2])
+            .Set("RESERVE4", in.Reserve[3])
+            .Set("RESERVE5", in.Reserve[4])
+            .Set("SSTR", in.Sstr);
+        q.Execute();
+        own.Commit();
+        return true;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.SetSysIni", "システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。", false);
+    }
+    return false;
+}
+
+bool TDM::fnExistence_Table(db::Transaction& tr, const std::string& table) {
+    try {
+        OwnTransaction own(tr);
+        db::Statement q(tr, "SELECT COUNT(*) AS RECCNT FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=:TABLENAME");
+        q.Set("TABLENAME", Upper(table));
+        bool exists = q.Fetch() && q.AsInt("RECCNT") > 0;
+        q.Close();
+        own.Commit();
+        return exists;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnExistence_Table", "テーブルの存在情報の取得に失敗しました。", false);
+    }
+    return false;
+}
+
+bool TDM::fnExistence_Field(db::Transaction& tr, const std::string& table, const std::string& field) {
+    try {
+        OwnTransaction own(tr);
+        db::Statement q(tr,
+                        "SELECT COUNT(*) AS RECCNT FROM RDB$RELATION_FIELDS "
+                        "WHERE RDB$RELATION_NAME=:TABLENAME AND RDB$FIELD_NAME=:FIELDNAME");
+        q.Set("TABLENAME", Upper(table)).Set("FIELDNAME", Upper(field));
+        bool exists = q.Fetch() && q.AsInt("RECCNT") > 0;
+        q.Close();
+        own.Commit();
+        return exists;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnExistence_Field", "テーブル項目の存在情報の取得に失敗しました。", false);
+    }
+    return false;
+}
+
+namespace {
+
+int CountRows(db::Transaction& tr, const std::string& sql, const std::string& kcode = {}) {
+    OwnTransaction own(tr);
+    db::Statement q(tr, sql);
+    if (!kcode.empty()) q.Set("KCODE", kcode);
+    int n = 0;
+    while (q.Fetch()) n += int(q.AsInt(0));
+    q.Close();
+    own.Commit();
+    return n;
+}
+
+}  // namespace
+
+int TDM::GetYukouSiwakeCount() { return CountRows(IBTransactionDAT, "SELECT SIWAKECOUNT FROM SISETUMST"); }
+
+int TDM::GetUpDelSiwakeCount() {
+    return CountRows(IBTransactionDAT, "SELECT COUNT(*) FROM SIWAKE WHERE DELFLG IN (1,2) AND TAISHAKU=1");
+}
+
+int TDM::GetSiwakeCount(const std::string& kcode) {
+    return CountRows(IBTransactionDAT, "SELECT COUNT(*) FROM SIWAKE WHERE DELFLG=0 AND KCODE=:KCODE", kcode);
+}
+
+TDM& DM() {
+    if (!g_dm) throw std::logic_error("the data module has not been created");
+    return *g_dm;
+}
+
+bool HasDataModule() { return g_dm != nullptr; }
+
+void CreateDataModule() { g_dm = std::make_unique<TDM>(); }
+
+void DestroyDataModule() { g_dm.reset(); }
+
+void StartEngine() {
+    BuildStartupEnv();
+    platform::SetMessageLogFolder(Env().LogDir);
+    CreateDataModule();
+    Hooks().DataVerifier = [](const std::string& host, const std::string& folder, bool silent) {
+        return DM().VerifyDataSet(host, folder, silent);
+    };
+}
+
+}  // namespace zr::dataset

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "db/firebird.h"
+#include "core/amount.h"
+#include "core/date.h"
+
+namespace zr::dataset {
+
+// Facts of the connected data set (its "ACCDEF1" row and what is derived from
+// it). Text is Shift_JIS bytes.
+struct TAccInfo {
+    int DataType = 0;          // 1 corporation, 2 individual, 3 medical corporation
+    int CodeType = 0;
+    std::string DataTypeName;  // Shift_JIS
+    std::string CodeTypeName;  // Shift_JIS, may be empty
+    std::string Shougou;       // company or data name
+    int Nendo = 0;             // fiscal year number (期)
+    core::Date Kishu, Kimatu;  // first and last day of the fiscal period
+    core::Date Kaisi;          // start of bookkeeping
+    int Sime = 99;             // closing day; 99 = month end
+    int KaisiNo = 1;           // fiscal month bookkeeping starts in
+    int TaxDefUh = 0;          // default tax treatment: 0 included, 1 excluded
+    int TaxKanni = 0;          // simplified taxation
+    int TaxJigyou = 0;         // tax business kind
+    int SdaiHasuu1 = 0;        // rounding kind for the "ST_G" mode
+    int Siten = 0, Bumon = 0;  // facility and department management
+    int BumonCount = 0;
+    int DataLock = 0;
+    int FirstCell = 0;         // first cell of the sixteen-period scheme
+    int LastCell = 0;          // last cell
+    bool FacilityManaged = false;
+    int VerMajor = 0, VerMinor1 = 0, VerMinor2 = 0;  // data version (ACCVERSION)
+    int GassanKbn = 0;         // merged-data kind ("合算データ区分")
+    std::map<std::string, std::string> TotalNames;  // group → total name ("PLUSNAME")
+    // Fixed account name → (account code, user code).
+    std::map<std::string, std::pair<std::string, std::string>> SystemCodes;
+};
+
+// One record of "SYSTEMINI": five reserve values and a text of "key=value" lines.
+struct TSysIniRec {
+    int Reserve[5] = {0, 0, 0, 0, 0};
+    std::string Sstr;  // Shift_JIS
+};
+
+// Settings of the logged-on operator ("SYSDEF" and the system-wide values).
+struct TSysDef {
+    std::string DataDir;       // last data folder
+    int Reserve2 = 0, Reserve4 = 0;
+    int DataCheck = 1;         // "データ破損チェック区": 1 verifies data sets
+    int ServerDataPlace = 0;   // "サーバのデータの場所"
+    int PermissionFree = 0;    // "SYSTEMINI" record 20, first reserve value
+    bool EraDisplay = false;   // dates shown with the Japanese era
+    std::string ZenkaiDrive;   // shared drive used last
+};
+
+// The one data module of the process: the connections to the system database
+// and to the chosen data set, their transactions, and the operations on them.
+// Created after the start-up environment; every part of the program reaches
+// the databases through it.
+class TDM {
+public:
+    TDM();
+    ~TDM();
+
+    db::Attachment IBDatabaseDEF;
+    db::Transaction IBTransactionDEF{IBDatabaseDEF, db::Transaction::Kind::ReadCommitted};
+    db::Attachment IBDatabaseDAT;
+    db::Transaction IBTransactionDAT{IBDatabaseDAT, db::Transaction::Kind::ReadCommitted};
+    db::Transaction IBTransactionDATSS{IBDatabaseDAT, db::Transaction::Kind::Concurrency};
+
+    TAccInfo AccInfo;
+    TSysDef SysDef;
+    bool AllDataAllowed = false;   // the log-on allowed the operator every data set
+    bool DamageFound = false;      // the last verification failed
+
+    // System database. Host empty: the environment's. With report set a
+    // failure is reported and false returned; otherwise the FbError passes.
+    bool fnAccDefConnected(const std::string& host = {}, bool report = true);
+    void AccDefDisconnect() noexcept;
+    // The operator's settings (SYSDEF, SYSTEMINI, SYSREG); false after the report.
+    bool fnGetSysDef();
+    // The era table from GENGO; the built-in eras when it stays empty.
+    void LoadGengo();
+    void DeleteLogonInfo();
+    // Connects the data set in the folder (empty: the current data folder).
+    // With updateInfo the status record is marked in use (and written to the
+    // status file stand-alone). False after the report.
+    bool fnAccDatConnected(const std::string& host = {}, const std::string& folder = {}, bool updateInfo = true);
+    // Disconnects the data set; with updateInfo its status record is marked
+    // free (status file written stand-alone). Always true.
+    bool AccDatDisConnected(const std::string& folder = {}, bool updateInfo = true, bool dataList = false);
+    bool fnGetAccInfo();
+    bool fnGetExistsOpeDefSisetu();
+    std::string fnGetDataBaseVer();
+    // Data-list record and child row of a data folder (0 when none).
+    void DataListNumbers(const std::string& folder, int& rec, int& childRow);
+    // Full validation of a database file: protocol 0 network, 3 local.
+    bool VerifyDatabase(int protocol, const std::string& host, const std::string& path);
+    // The data verifier of the process hooks: verifies, and marks a damaged
+    // data set (data list and status file) unless it passes.
+    bool VerifyDataSet(const std::string& host, const std::string& folder, bool silent);
+    // Calls the verifier when forced or when verification is switched on.
+    bool CallVerifier(const std::string& host, const std::string& folder, bool force, bool silent);
+    // Whether a data set's database file is usable: exists locally
+    // (stand-alone) or on the server.
+    bool DataFileUsable(const std::string& folder);
+
+    // Whether anyone else is attached to the system database (kind 0) or to
+    // the data set in the folder (kind 1) on the server. The own connection to
+    // it is closed for the check and reopened, unless keepOwn is set.
+    bool AccDatInConnection(int kind, const std::string& server, const std::string& folder, bool keepOwn = false);
+
+    // A "SYSTEMINI" record by number; false after the report. A missing
+    // record reads as zeros and an empty text.
+    bool GetSysIni(int rec, TSysIniRec& out);
+    bool SetSysIni(int rec, const TSysIniRec& in);
+
+    bool fnPutSysDef();
+    std::string fnGetAccTotalName(const std::string& column, const std::string& kgroup);
+    // Account code and user code of a fixed account name (Shift_JIS).
+    bool SetSystemCode(const std::string& name, std::string& kcode, std::string& userCode);
+    std::string funcGetSysReg(int opKey, const std::string& name, const std::string& type,
+                              const std::string& defaultValue);
+    bool funcPutSysReg(int opKey, const std::string& name, const std::string& type, const std::string& value);
+    bool fnExistence_Table(db::Transaction& tr, const std::string& table);
+    bool fnExistence_Field(db::Transaction& tr, const std::string& table, const std::string& field);
+    int GetYukouSiwakeCount();   // valid journal entries
+    int GetUpDelSiwakeCount();   // changed or deleted entries
+    int GetSiwakeCount(const std::string& kcode);  // live entries of an account
+
+    // The database name for a file: "host:folder/file" in client/server
+    // mode, "folder/file" (the embedded engine) stand-alone.
+    static std::string DatabaseName(int connectMode, const std::string& host, const std::string& folder,
+                                    const std::string& file);
+};
+
+// The data module; created by CreateDataModule, gone after DestroyDataModule.
+TDM& DM();
+bool HasDataModule();
+void CreateDataModule();
+void DestroyDataModule();
+
+// What every program does before its first step: builds the start-up
+// environment, sends the message log to its log folder, creates the data
+// module and lets the data-set connection verify data sets through it.
+// Throws StartupError (or another exception) when the environment cannot be
+// built.
+void StartEngine();
+
+}  // namespace zr::dataset

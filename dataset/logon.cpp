@@ -1,0 +1,253 @@
+#include "dataset/logon.h"
+
+#include <charconv>
+#include <exception>
+#include <filesystem>
+
+#include "dataset/data_module.h"
+#include "dataset/db_errors.h"
+#include "dataset/isc_messages.h"
+#include "startup/startup_env.h"
+#include "platform/codec.h"
+#include "platform/ini.h"
+
+namespace zr::dataset {
+
+using startup::Env;
+using startup::ReadConnectSection;
+using startup::TStartupEnv;
+using startup::kClientServer;
+using startup::kStandAlone;
+
+namespace {
+
+using platform::MsgType;
+
+constexpr const char* kBadCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
+constexpr const char* kServerButton = "[サーバー設定]ボタンを押して正しい情報を入力して下さい。";
+constexpr const char* kConnectFailed = "財務システムデータベースの接続処理に失敗しました。";
+constexpr const char* kLogonFailed = "ログイン処理に失敗しました。\r%sを終了します。";
+// The log-on procedure's version of the calling program.
+constexpr int kAppVersionOfLogon = 2;
+// Status codes for which the box explains the likely causes instead.
+constexpr std::int64_t kIscIoError = 335544344;
+
+// The code field as a number: 0 when it is not a number, as the dialog reads it.
+int CodeOf(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || p != end) return 0;
+    return value;
+}
+
+LogonOutcome Stay(LogonResult result, std::string message, bool focusCode = false) {
+    LogonOutcome o;
+    o.Result = result;
+    o.Type = MsgType::Error;
+    o.Message = std::move(message);
+    o.FocusCode = focusCode;
+    return o;
+}
+
+LogonOutcome ConnectFailure(std::vector<std::string> lines) {
+    LogonOutcome o;
+    o.Result = LogonResult::ConnectFailed;
+    o.Type = MsgType::Information;
+    o.Lines = std::move(lines);
+    for (size_t i = 0; i < o.Lines.size(); ++i) o.Message += (i ? "\r" : "") + o.Lines[i];
+    return o;
+}
+
+std::vector<std::string> CauseLines(int mode, const db::FbError& e) {
+    if (e.ErrorCode() == kIscIoError || e.ErrorCode() == kIscNetworkError) {
+        if (mode == kStandAlone)
+            return {"ログイン処理に失敗しました。以下の理由が考えられます。", "１）データファイルが見つからない。",
+                    "２）別のプロセスがデータファイルを使用中。"};
+        return {"ログイン処理に失敗しました。以下の理由が考えられます。",
+                "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。",
+                "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。",
+                "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。"};
+    }
+    return {kConnectFailed, "[例外内容]",
+            "(IBXエラーコード:" + std::to_string(e.ErrorCode()) + ") " +
+                std::string(IscMessageText(e.ErrorCode(), e.SqlCode))};
+}
+
+// The operator's row: name, office flag and favourites, in a transaction of
+// its own when none is active.
+void ReadOperatorRow(int opcode) {
+    TStartupEnv& env = Env();
+    db::Transaction& tr = DM().IBTransactionDEF;
+    db::OwnTransaction own(tr);
+    db::Statement q(tr, "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
+    q.Set("GROUPID", env.GroupId).Set("OPCODE", opcode);
+    if (q.Fetch()) {
+        env.OperatorName = q.AsString("OPNAME");
+        env.OfficeFlag = q.AsInt("JIMUSHO") == 1 ? 1 : 0;
+        env.Favorites = int(q.AsInt("OKINIIRI"));
+    }
+    q.Close();
+    own.Commit();
+}
+
+// The personal-number administrator flag; an error reads as "not".
+bool ReadMyNumberAdmin(int opcode) {
+    TStartupEnv& env = Env();
+    db::Transaction& tr = DM().IBTransactionDEF;
+    try {
+        db::OwnTransaction own(tr);
+        db::Statement q(tr, "SELECT MYNUMBER_ADM FROM OPERATOR WHERE (GROUPID=:GROUPID) AND (OPCODE=:OPCODE)");
+        q.Set("GROUPID", env.GroupId).Set("OPCODE", opcode);
+        const bool admin = q.Fetch() && q.AsInt("MYNUMBER_ADM") == 1;
+        q.Close();
+        own.Commit();
+        return admin;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The server's work folder: the data system folder's drive (the root here)
+// followed by the application's server work folder name.
+std::string ServerWorkDir(const TStartupEnv& env) {
+    std::filesystem::path root = std::filesystem::path(env.SysDir).root_path();
+    if (root.empty()) root = "/";
+    std::string name = env.AppInfo.ServerTempDir;
+    while (!name.empty() && name.front() == '/') name.erase(0, 1);
+    return (root / name).string();
+}
+
+}  // namespace
+
+std::string FillAppName(const std::string& text) {
+    std::string name = Env().AppDisplayName;
+    if (name.empty()) name = "Zeltor連動コンポーネント";
+    std::string out = text;
+    if (size_t p = out.find("%s"); p != std::string::npos) out.replace(p, 2, name);
+    return out;
+}
+
+LogonOutcome LogOn(const LogonRequest& request) {
+    TStartupEnv& env = Env();
+    TDM& dm = DM();
+
+    // 1. The chosen place's connection settings.
+    env.ConnectMode = request.ConnectMode == kClientServer ? kClientServer : kStandAlone;
+    try {
+        if (!platform::IniFile(env.SettingsFile).Exists()) throw std::runtime_error("no settings file");
+        ReadConnectSection(env.ConnectMode);
+    } catch (const std::exception&) {
+        return Stay(LogonResult::SettingsUnread, "iniファイルよりデータベース情報の取得に失敗しました。");
+    }
+    if (env.ConnectMode == kClientServer && !request.HostOverride.empty()) env.HostName = request.HostOverride;
+
+    // 2. Codes up to 9 are never operators; refused before the database is touched.
+    const int opcode = CodeOf(request.OperatorCode);
+    env.OperatorCode = opcode;
+    if (opcode <= 9) return Stay(LogonResult::BadCode, kBadCode, true);
+
+    // 3. A server needs its name and its data folder.
+    if (env.ConnectMode == kClientServer) {
+        if (env.HostName.empty())
+            return Stay(LogonResult::NoServerHost,
+                        std::string("データサーバーのコンピュータ名が設定されていません。\r") + kServerButton);
+        if (env.SysDir.empty())
+            return Stay(LogonResult::NoServerFolder,
+                        std::string("データサーバー上のデータパスが設定されていません。\r") + kServerButton);
+    }
+
+    // 4. The system database of the chosen place, freshly connected.
+    dm.AccDefDisconnect();
+    try {
+        if (!dm.fnAccDefConnected({}, false)) return Stay(LogonResult::NotConnected, {});
+    } catch (const db::FbError& e) {
+        return ConnectFailure(CauseLines(env.ConnectMode, e));
+    } catch (const std::exception& e) {
+        return ConnectFailure({kConnectFailed, "[例外内容]", e.what()});
+    }
+
+    // 5.-7. The log-on procedure and the operator's row.
+    env.LogonCode = 0;
+    db::Transaction& tr = dm.IBTransactionDEF;
+    try {
+        std::int64_t num = 0, loginCode = 0, jobLevel = 0;
+        {
+            if (!tr.InTransaction()) tr.Start();
+            db::Statement q(tr,
+                            "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
+            std::string password = platform::Utf8ToSjis(request.Password);
+            q.Set("PCNAME", env.PcName)
+                .Set("GROUPID", env.GroupId)
+                .Set("OPCODE", opcode)
+                .Set("APPVERSION", kAppVersionOfLogon)
+                .Set("PASWORD", password);
+            std::fill(password.begin(), password.end(), '\0');
+            if (!q.Fetch()) throw std::runtime_error("LOGONUSERTEST returned no row");
+            num = q.AsInt("NUM");
+            loginCode = q.AsInt("LOGINCODE");
+            jobLevel = q.AsInt("JOBLEVEL");
+            q.Close();
+            tr.Commit();
+        }
+        LogonOutcome o;
+        o.Num = int(num);
+        if (num == -3) {
+            o = Stay(LogonResult::AlreadyLoggedOn,
+                     "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
+            o.Num = int(num);
+            return o;
+        }
+        if (num == -1) {
+            o = Stay(LogonResult::BadCode, kBadCode, true);
+            o.Num = int(num);
+            return o;
+        }
+        if (num != 0 && num != 1) {
+            o.Result = LogonResult::Refused;
+            return o;
+        }
+
+        env.LogonCode = env.GroupId * 10000 + int(loginCode);
+        env.OperatorCode = int(loginCode);
+        env.JobLevel = int(jobLevel);
+        dm.AllDataAllowed = num == 1;
+        env.OperatorName.clear();
+        env.OfficeFlag = 0;
+        env.Favorites = 0;
+        ReadOperatorRow(int(loginCode));
+        env.MyNumberAdmin = ReadMyNumberAdmin(int(loginCode));
+        env.ServerWorkDir = env.ConnectMode == kClientServer ? ServerWorkDir(env) : std::string();
+        platform::IniFile(env.SettingsFile).WriteInteger("APPLICATION", "CONNECT", env.ConnectMode);
+        o.Result = LogonResult::Ok;
+        o.Type = MsgType::Information;
+        return o;
+    } catch (const db::FbError& e) {
+        tr.Rollback();
+        env.LogonCode = 0;
+        dm.AllDataAllowed = false;
+        LogonOutcome o;
+        o.Result = LogonResult::Failed;
+        o.Message = FillAppName(kLogonFailed);
+        ReportDbError(e, "TLogonBox.OKBtnClick", o.Message, false);
+        o.Reported = true;
+        return o;
+    } catch (const std::exception& e) {
+        tr.Rollback();
+        env.LogonCode = 0;
+        dm.AllDataAllowed = false;
+        LogonOutcome o;
+        o.Result = LogonResult::Failed;
+        o.Message = FillAppName(kLogonFailed) + "\r" + e.what();
+        return o;
+    }
+}
+
+bool LoadOperatorSettings() {
+    TDM& dm = DM();
+    if (!dm.fnGetSysDef()) return false;
+    dm.LoadGengo();
+    return true;
+}
+
+}  // namespace zr::dataset

@@ -1,0 +1,318 @@
+// The data module's operations on the wizard's path, against the demo data
+// root: stand-alone on the embedded engine and client/server through the
+// test server on 127.0.0.1.
+#include "dataset/data_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "core/calendar.h"
+#include "dataset/data_info.h"
+#include "startup/process_hooks.h"
+#include "startup/startup_env.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "refdb/builder.h"
+#include "support/fb_test_server.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
+
+namespace zr::dataset {
+
+using core::Date;
+using core::GengoTable;
+using core::PeriodsBeforeMonth;
+using startup::Env;
+using startup::Hooks;
+using startup::ProcessHooks;
+using startup::TStartupEnv;
+using startup::kClientServer;
+using startup::kStandAlone;
+
+namespace {
+
+namespace fs = std::filesystem;
+enum class Mode { StandAlone, ClientServer };
+
+// Every file of the tree readable and writable by the server's own user.
+void OpenToServer(const fs::path& root) {
+    fs::permissions(root, fs::perms::all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        fs::permissions(entry.path(),
+                        entry.is_directory() ? fs::perms::all
+                                             : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+                        fs::perm_options::add);
+}
+
+class DataModuleTest : public testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        TStartupEnv& e = Env();
+        e = TStartupEnv();
+        if (GetParam() == Mode::ClientServer) {
+            auto server = test::TestServer();
+            if (!server) {
+                if (test::InCi()) FAIL() << "no Firebird test server";
+                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
+            }
+            e.ConnectMode = kClientServer;
+            e.HostName = server->Host;
+            e.DbUser = server->User;
+            e.DbPassword = server->Password;
+        } else {
+            e.DbUser = "TAVELO";
+            e.DbPassword = "tavelo";
+        }
+        root_ = refdb::BuildDemo(dir_.Path());
+        if (GetParam() == Mode::ClientServer) OpenToServer(dir_.Path());
+        e.AppInfo.DataDefFile = "ACCDEF.FDB";
+        e.AppInfo.DataFile = "ACCDAT.FDB";
+        e.SysDir = root_.SysDir.string();
+        e.LogDir = dir_ / "log";
+        fs::create_directories(e.LogDir);
+        e.PcName = "test-pc";
+        e.GroupId = 10000;
+        CreateDataModule();
+    }
+    void TearDown() override {
+        if (HasDataModule()) DestroyDataModule();
+        Hooks() = ProcessHooks();
+    }
+
+    struct Logon {
+        std::int64_t num, code, level;
+    };
+    Logon LogOn(const std::string& pc, int opcode, const std::string& password) {
+        db::Transaction& tr = DM().IBTransactionDEF;
+        tr.Start();
+        db::Statement q(tr, "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
+        q.Set("PCNAME", pc).Set("GROUPID", 10000).Set("OPCODE", opcode).Set("APPVERSION", 2).Set("PASWORD", password);
+        EXPECT_TRUE(q.Fetch());
+        Logon r{q.AsInt("NUM"), q.AsInt("LOGINCODE"), q.AsInt("JOBLEVEL")};
+        q.Close();
+        tr.Commit();
+        return r;
+    }
+    // Logs the demo operator on and keeps the identity as the log-on dialog does.
+    void LogOnOperator(int opcode, const std::string& password) {
+        ASSERT_TRUE(DM().fnAccDefConnected());
+        Logon r = LogOn(Env().PcName, opcode, password);
+        ASSERT_TRUE(r.num == 0 || r.num == 1) << r.num;
+        Env().OperatorCode = int(r.code);
+        Env().LogonCode = Env().GroupId * 10000 + int(r.code);
+        Env().JobLevel = int(r.level);
+        DM().AllDataAllowed = r.num == 1;
+        ASSERT_TRUE(DM().fnGetSysDef());
+    }
+    std::string Folder(int index = 0) const { return root_.Datasets.at(size_t(index)).Folder.string(); }
+    std::string StatusFileStatus(const std::string& folder) {
+        return platform::IniFile(fs::path(folder) / "ACCDAT.ini").ReadString("DATASTS", "STATUS");
+    }
+
+    test::TempDir dir_;
+    test::MessageRecorder messages_;
+    refdb::BuiltRoot root_;
+};
+
+TEST_P(DataModuleTest, LogOnSettingsErasAndLogOff) {
+    ASSERT_TRUE(DM().fnAccDefConnected());
+    EXPECT_EQ(LogOn("pc-a", 10, "wrong").num, -1);
+    EXPECT_EQ(LogOn("pc-a", 99, "demo").num, -1);
+    Logon ok = LogOn("pc-a", 10, "demo");
+    EXPECT_TRUE(ok.num == 0 || ok.num == 1);
+    EXPECT_EQ(ok.code, 10);
+    EXPECT_EQ(LogOn("pc-b", 10, "demo").num, -3);  // already logged on from pc-a
+
+    Env().LogonCode = 10000 * 10000 + 10;
+    ASSERT_TRUE(DM().fnGetSysDef());
+    EXPECT_EQ(DM().SysDef.DataCheck, 1);
+    ASSERT_TRUE(DM().fnGetSysDef());  // the row made on first use is read back
+
+    TSysIniRec office;
+    office.Reserve[2] = 7;
+    office.Sstr = platform::Sjis("NAME=デモ事務所\r\nTEL=03-0000-0000");
+    ASSERT_TRUE(DM().SetSysIni(10, office));
+    TSysIniRec back;
+    ASSERT_TRUE(DM().GetSysIni(10, back));
+    EXPECT_EQ(back.Reserve[2], 7);
+    EXPECT_EQ(back.Sstr, office.Sstr);
+
+    DM().LoadGengo();
+    ASSERT_FALSE(GengoTable().empty());
+    EXPECT_EQ(GengoTable().front().ShortName, "R");
+    EXPECT_EQ(GengoTable().front().StartDate, Date(2019, 5, 1));
+
+    DM().DeleteLogonInfo();
+    EXPECT_NE(LogOn("pc-b", 10, "demo").num, -3);
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+}
+
+TEST_P(DataModuleTest, ConnectsReadsAndReleasesADataSet) {
+    LogOnOperator(30, "demo30");  // an operator with rights to record 1 only
+    const std::string folder = Folder();
+    ASSERT_TRUE(DM().fnAccDatConnected({}, folder, true));
+    if (GetParam() == Mode::StandAlone) { EXPECT_EQ(StatusFileStatus(folder), "2"); }
+
+    ASSERT_TRUE(DM().fnGetAccInfo());
+    const TAccInfo& a = DM().AccInfo;
+    EXPECT_EQ(a.DataType, 2);
+    EXPECT_EQ(a.CodeType, 1);
+    EXPECT_EQ(a.DataTypeName, platform::Sjis("個人"));
+    EXPECT_EQ(a.CodeTypeName, platform::Sjis("一般"));
+    EXPECT_FALSE(a.Shougou.empty());
+    EXPECT_FALSE(a.Kishu.IsNull());
+    EXPECT_EQ(a.FirstCell, PeriodsBeforeMonth(a.KaisiNo));
+    EXPECT_EQ(a.LastCell, PeriodNoOfDate(a.Sime, 0, a.Kimatu, a.Kimatu, a.Kishu));
+    EXPECT_EQ(a.SystemCodes.count(platform::Sjis("元入金")), 1u);
+
+    EXPECT_TRUE(DM().fnGetExistsOpeDefSisetu());
+    const std::string version = DM().fnGetDataBaseVer();
+    EXPECT_GE(std::stoi(version), 9) << version;
+
+    // The version of an older data set reads as it is stored.
+    {
+        db::Transaction& tr = DM().IBTransactionDAT;
+        tr.Start();
+        db::Statement(tr, "UPDATE ACCVERSION SET MAJOR=8 WHERE REC=1").Execute();
+        tr.Commit();
+    }
+    const std::string old = DM().fnGetDataBaseVer();
+    EXPECT_EQ(old.substr(0, 2), "8.");
+
+    EXPECT_TRUE(DM().AccDatDisConnected(folder, true, false));
+    EXPECT_FALSE(DM().IBDatabaseDAT.Connected());
+    if (GetParam() == Mode::StandAlone) { EXPECT_EQ(StatusFileStatus(folder), "1"); }
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+}
+
+TEST_P(DataModuleTest, AnOperatorWithoutRightsIsRefusedAndJobLevelNinePasses) {
+    LogOnOperator(30, "demo30");
+    ASSERT_TRUE(DM().fnAccDatConnected({}, Folder(), false));
+    {
+        db::Transaction& tr = DM().IBTransactionDAT;
+        tr.Start();
+        db::Statement del(tr, "DELETE FROM OPDEFSISETU WHERE OPCODE=:OPCODE");
+        del.Set("OPCODE", Env().LogonCode).Execute();
+        tr.Commit();
+    }
+    EXPECT_FALSE(DM().fnGetExistsOpeDefSisetu());
+    Env().JobLevel = 9;
+    EXPECT_TRUE(DM().fnGetExistsOpeDefSisetu());
+}
+
+// Overwrites part of a data page of the journal, as a disk fault would.
+bool DamageJournal(const fs::path& file, int relationId) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    constexpr int kPageSize = 8192;
+    std::vector<char> page(kPageSize);
+    for (long n = 0; f.read(page.data(), kPageSize); ++n) {
+        std::uint16_t relation;
+        std::memcpy(&relation, &page[20], sizeof relation);
+        if (page[0] != 5 || relation != relationId) continue;
+        f.seekp(n * kPageSize + 24);
+        const std::string junk(16, '\xA5');
+        f.write(junk.data(), std::streamsize(junk.size()));
+        return bool(f);
+    }
+    return false;
+}
+
+TEST_P(DataModuleTest, VerificationPassesCleanDataAndMarksADamagedDataSet) {
+    LogOnOperator(10, "demo");
+    Hooks().DataVerifier = [](const std::string& host, const std::string& folder, bool silent) {
+        return DM().VerifyDataSet(host, folder, silent);
+    };
+    const std::string folder = Folder();
+    EXPECT_TRUE(DM().CallVerifier(Env().HostName, folder, true, false));
+    EXPECT_TRUE(messages_.entries.empty());
+
+    int relationId = 0;
+    ASSERT_TRUE(DM().fnAccDatConnected({}, folder, false));
+    {
+        db::Transaction& tr = DM().IBTransactionDAT;
+        tr.Start();
+        db::Statement q(tr, "SELECT RDB$RELATION_ID AS R FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='SIWAKE'");
+        ASSERT_TRUE(q.Fetch());
+        relationId = int(q.AsInt("R"));
+        q.Close();
+        tr.Commit();
+    }
+    DM().AccDatDisConnected(folder, false, false);
+    ASSERT_TRUE(DamageJournal(fs::path(folder) / "ACCDAT.FDB", relationId));
+
+    // Switched off and not forced, the verifier is not asked.
+    DM().SysDef.DataCheck = 0;
+    EXPECT_TRUE(DM().CallVerifier(Env().HostName, folder, false, false));
+    EXPECT_TRUE(messages_.entries.empty());
+
+    EXPECT_FALSE(DM().CallVerifier(Env().HostName, folder, true, false));
+    EXPECT_TRUE(DM().DamageFound);
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_NE(messages_.entries[0].text.find("データ検証の結果、このデータは破損している恐れがあります。"), std::string::npos);
+    if (GetParam() == Mode::StandAlone) { EXPECT_EQ(StatusFileStatus(folder), "10"); }
+    int rec = 0, child = -1;
+    DM().DataListNumbers(folder, rec, child);
+    ASSERT_EQ(rec, root_.Datasets.front().Record);
+    db::Transaction& tr = DM().IBTransactionDEF;
+    tr.Start();
+    db::Statement q(tr, "SELECT DATA_STATUS FROM DATALIST WHERE REC=:REC");
+    q.Set("REC", rec);
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsInt("DATA_STATUS"), 1);
+    q.Close();
+    tr.Commit();
+}
+
+TEST_P(DataModuleTest, AFailedConnectionIsLoggedWithItsOperationAndNoPassword) {
+    Env().DbPassword = GetParam() == Mode::ClientServer ? Env().DbPassword : "pw-never-logged";
+    EXPECT_FALSE(DM().fnAccDatConnected({}, (dir_ / "no-such-folder").string(), true));
+    ASSERT_FALSE(messages_.entries.empty());
+    EXPECT_NE(messages_.entries[0].text.find("ユーザーデータベースの接続処理に失敗しました。"), std::string::npos);
+    const std::string log = platform::ReadFileBytes(Env().LogDir / "ErrFbAccess.log");
+    EXPECT_NE(log.find("TDM.fnAccDatConnected"), std::string::npos);
+    for (const auto& file : fs::directory_iterator(Env().LogDir))
+        EXPECT_EQ(platform::ReadFileBytes(file.path()).find(Env().DbPassword), std::string::npos) << file.path();
+    for (const auto& m : messages_.entries) EXPECT_EQ(m.text.find(Env().DbPassword), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DataModuleTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
+                         [](const testing::TestParamInfo<Mode>& info) {
+                             return info.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
+                         });
+
+TEST(DataModule, DatabaseNamesAndDataListNumbers) {
+    EXPECT_EQ(TDM::DatabaseName(kStandAlone, "srv", "/data/sys", "ACCDEF.FDB"), "/data/sys/ACCDEF.FDB");
+    EXPECT_EQ(TDM::DatabaseName(kClientServer, "srv", "/data/sys/", "ACCDEF.FDB"), "srv:/data/sys/ACCDEF.FDB");
+    EXPECT_EQ(TDM::DatabaseName(kClientServer, "127.0.0.1", "/d", "F.FDB"), "127.0.0.1:/d/F.FDB");
+
+    Env() = TStartupEnv();
+    CreateDataModule();
+    struct Case {
+        const char* folder;
+        int rec, child;
+    };
+    const Case cases[] = {
+        {"/srv/x/DATA/123/4", 123, 4},
+        {"/srv/x/data/123", 123, 0},
+        {"/srv/x/CB_DATA/7/x", 7, 0},
+        {"/srv/x/ DATA /12", 12, 0},
+        {"/srv/x/other/123", 0, 0},
+        {"/srv/x/data/DATA/0042", 42, 0},  // the data system folder named "data" itself
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        int rec = -1, child = -1;
+        DM().DataListNumbers(c.folder, rec, child);
+        EXPECT_EQ(rec, c.rec) << c.folder;
+        EXPECT_EQ(child, c.child) << c.folder;
+    }
+    DestroyDataModule();
+}
+
+}  // namespace
+}  // namespace zr::dataset

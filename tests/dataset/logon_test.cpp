@@ -1,0 +1,225 @@
+// The operator log-on core against the demo system database: stand-alone on
+// the embedded engine and client/server through the test server.
+#include "dataset/logon.h"
+
+#include <gtest/gtest.h>
+
+#include "core/calendar.h"
+#include "dataset/data_module.h"
+#include "startup/startup_env.h"
+#include "platform/codec.h"
+#include "platform/ini.h"
+#include "refdb/builder.h"
+#include "support/fb_test_server.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
+
+namespace zr::dataset {
+
+using core::GengoTable;
+using startup::Env;
+using startup::TStartupEnv;
+using startup::kClientServer;
+using startup::kStandAlone;
+
+namespace {
+
+namespace fs = std::filesystem;
+enum class Mode { StandAlone, ClientServer };
+
+// Every file of the tree readable and writable by the server's own user.
+void OpenToServer(const fs::path& root) {
+    fs::permissions(root, fs::perms::all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::owner_read | fs::perms::owner_write |
+                                                                                  fs::perms::group_read | fs::perms::group_write |
+                                                                                  fs::perms::others_read | fs::perms::others_write,
+                        fs::perm_options::add);
+}
+
+class LogonTest : public testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Mode::ClientServer) {
+            server_ = test::TestServer();
+            if (!server_) {
+                if (test::InCi()) FAIL() << "no Firebird test server";
+                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
+            }
+        }
+        root_ = refdb::BuildDemo(dir_.Path());
+        TStartupEnv& e = Env();
+        e = TStartupEnv();
+        e.AppInfo.DataDefFile = "ACCDEF.FDB";
+        e.AppInfo.DataFile = "ACCDAT.FDB";
+        e.AppInfo.DefaultDbPassword = "tavelo";
+        e.AppInfo.ServerTempDir = "TEMP";
+        e.SettingsFile = root_.SettingsFile;
+        e.LogDir = dir_ / "log";
+        fs::create_directories(e.LogDir);
+        e.PcName = "test-pc";
+        e.AppDisplayName = "Zeltor連動コンポーネント";
+        if (server_) {
+            OpenToServer(dir_.Path());
+            platform::IniFile ini(root_.SettingsFile);
+            ini.WriteString("SERVER", "HOSTNAME", server_->Host);
+            ini.WriteString("SERVER", "SYSDIR", root_.SysDir.string());
+            ini.WriteString("SERVER", "USER", server_->User);
+            ini.WriteString("SERVER", "PASSWORD", server_->Password);
+        }
+        CreateDataModule();
+    }
+    void TearDown() override {
+        if (HasDataModule()) {
+            if (DM().IBDatabaseDEF.Connected() && Env().LogonCode != 0) DM().DeleteLogonInfo();
+            DestroyDataModule();
+        }
+    }
+
+    int ModeNumber() const { return GetParam() == Mode::ClientServer ? kClientServer : kStandAlone; }
+    LogonOutcome Try(const std::string& code, const std::string& password) {
+        return LogOn(LogonRequest{ModeNumber(), code, password, {}});
+    }
+
+    test::TempDir dir_;
+    test::MessageRecorder messages_;
+    refdb::BuiltRoot root_;
+    std::optional<test::FbTestServer> server_;
+};
+
+TEST_P(LogonTest, AnOperatorWithEveryDataSetLogsOnAndTheModeIsRemembered) {
+    const LogonOutcome o = Try("10", "demo");
+    ASSERT_EQ(o.Result, LogonResult::Ok) << o.Message;
+    EXPECT_EQ(o.Num, 1);
+    const TStartupEnv& e = Env();
+    EXPECT_EQ(e.ConnectMode, ModeNumber());
+    EXPECT_EQ(e.LogonCode, 10000 * 10000 + 10);
+    EXPECT_EQ(e.OperatorCode, 10);
+    EXPECT_EQ(e.OperatorName, platform::Sjis("デモ担当者"));
+    EXPECT_EQ(e.JobLevel, 1);
+    EXPECT_TRUE(DM().AllDataAllowed);
+    EXPECT_EQ(e.ServerWorkDir, GetParam() == Mode::ClientServer ? "/TEMP" : "");
+    EXPECT_EQ(platform::IniFile(root_.SettingsFile).ReadString("APPLICATION", "CONNECT"),
+              std::to_string(ModeNumber()));
+
+    ASSERT_TRUE(LoadOperatorSettings());
+    EXPECT_FALSE(GengoTable().empty());
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+}
+
+TEST_P(LogonTest, AnOperatorWithRightsPerDataSetIsNotAllowedEverything) {
+    const LogonOutcome o = Try("30", "demo30");
+    ASSERT_EQ(o.Result, LogonResult::Ok) << o.Message;
+    EXPECT_EQ(o.Num, 0);
+    EXPECT_FALSE(DM().AllDataAllowed);
+    EXPECT_EQ(Env().OperatorName, platform::Sjis("デモ一般"));
+}
+
+TEST_P(LogonTest, RefusalsKeepTheDialogOpenWithTheirMessage) {
+    const std::string badCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
+    struct Case {
+        std::string code, password;
+        bool reachesDatabase;
+    } cases[] = {{"9", "demo", false}, {"abc", "demo", false}, {"10", "wrong", true}, {"99", "demo", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        DM().AccDefDisconnect();
+        const LogonOutcome o = Try(c.code, c.password);
+        EXPECT_EQ(o.Result, LogonResult::BadCode);
+        EXPECT_EQ(o.Message, badCode);
+        EXPECT_EQ(o.Type, platform::MsgType::Error);
+        EXPECT_TRUE(o.FocusCode);
+        EXPECT_TRUE(o.Stays());
+        EXPECT_EQ(DM().IBDatabaseDEF.Connected(), c.reachesDatabase);
+        EXPECT_EQ(Env().LogonCode, 0);
+    }
+    // The operator logged on from another computer is refused here.
+    ASSERT_EQ(Try("10", "demo").Result, LogonResult::Ok);
+    const int logonCode = Env().LogonCode;
+    Env().PcName = "other-pc";
+    const LogonOutcome again = Try("10", "demo");
+    EXPECT_EQ(again.Result, LogonResult::AlreadyLoggedOn);
+    EXPECT_EQ(again.Num, -3);
+    EXPECT_EQ(again.Message, "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
+    EXPECT_EQ(Env().LogonCode, 0);
+    Env().LogonCode = logonCode;  // the tear-down deletes the first log-on
+    EXPECT_TRUE(messages_.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LogonTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
+                         [](const auto& info) { return info.param == Mode::StandAlone ? "StandAlone" : "ClientServer"; });
+
+// Checks before the system database is touched, and a system database that
+// is not there. No server is needed for these.
+class LogonSettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = refdb::BuildDemo(dir_.Path());
+        TStartupEnv& e = Env();
+        e = TStartupEnv();
+        e.AppInfo.DataDefFile = "ACCDEF.FDB";
+        e.AppInfo.DataFile = "ACCDAT.FDB";
+        e.AppInfo.DefaultDbPassword = "tavelo";
+        e.SettingsFile = root_.SettingsFile;
+        e.LogDir = dir_ / "log";
+        e.PcName = "test-pc";
+        CreateDataModule();
+    }
+    void TearDown() override { DestroyDataModule(); }
+
+    test::TempDir dir_;
+    test::MessageRecorder messages_;
+    refdb::BuiltRoot root_;
+};
+
+TEST_F(LogonSettingsTest, ClientServerNeedsTheServersNameAndFolder) {
+    platform::IniFile ini(root_.SettingsFile);
+    LogonOutcome o = LogOn({kClientServer, "10", "demo", {}});
+    EXPECT_EQ(o.Result, LogonResult::NoServerHost);
+    EXPECT_EQ(o.Message,
+              "データサーバーのコンピュータ名が設定されていません。\r[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
+
+    // A server named by the caller stands in for the settings file's.
+    o = LogOn({kClientServer, "10", "demo", "db-host"});
+    EXPECT_EQ(o.Result, LogonResult::NoServerFolder);
+    EXPECT_EQ(o.Message,
+              "データサーバー上のデータパスが設定されていません。\r[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
+    EXPECT_FALSE(DM().IBDatabaseDEF.Connected());
+    EXPECT_EQ(ini.ReadString("APPLICATION", "CONNECT"), "0");
+
+    fs::remove(root_.SettingsFile);
+    o = LogOn({kStandAlone, "10", "demo", {}});
+    EXPECT_EQ(o.Result, LogonResult::SettingsUnread);
+    EXPECT_EQ(o.Message, "iniファイルよりデータベース情報の取得に失敗しました。");
+}
+
+TEST_F(LogonSettingsTest, AMissingSystemDatabaseExplainsTheLikelyCauses) {
+    fs::remove(root_.SystemDatabase);
+    const LogonOutcome o = LogOn({kStandAlone, "10", "demo", {}});
+    ASSERT_EQ(o.Result, LogonResult::ConnectFailed);
+    EXPECT_EQ(o.Type, platform::MsgType::Information);
+    EXPECT_EQ(o.Lines, (std::vector<std::string>{"ログイン処理に失敗しました。以下の理由が考えられます。",
+                                                 "１）データファイルが見つからない。",
+                                                 "２）別のプロセスがデータファイルを使用中。"}));
+    EXPECT_EQ(o.Message, o.Lines[0] + "\r" + o.Lines[1] + "\r" + o.Lines[2]);
+    EXPECT_TRUE(o.Stays());
+}
+
+TEST_F(LogonSettingsTest, ADatabaseErrorOfTheLogOnItselfEndsTheLogOn) {
+    // A database user without rights to the log-on procedure: connected,
+    // but the procedure call fails.
+    platform::IniFile(root_.SettingsFile).WriteString("LOCAL", "USER", "NOBODY");
+    Env().AppDisplayName = "Zeltor連動コンポーネント";
+    const LogonOutcome o = LogOn({kStandAlone, "10", "demo", {}});
+    ASSERT_EQ(o.Result, LogonResult::Failed) << o.Message;
+    EXPECT_FALSE(o.Stays());
+    EXPECT_TRUE(o.Reported);
+    EXPECT_EQ(o.Message, "ログイン処理に失敗しました。\rZeltor連動コンポーネントを終了します。");
+    ASSERT_FALSE(messages_.entries.empty());
+    EXPECT_NE(messages_.entries.front().text.find(o.Message), std::string::npos) << messages_.entries.front().text;
+    EXPECT_EQ(Env().LogonCode, 0);
+    EXPECT_FALSE(DM().IBTransactionDEF.InTransaction());
+}
+
+}  // namespace
+}  // namespace zr::dataset

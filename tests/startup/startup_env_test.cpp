@@ -1,0 +1,77 @@
+#include "startup/startup_env.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "support/temp_dir.h"
+
+namespace zr::startup {
+namespace {
+
+class StartupEnvTest : public testing::Test {
+protected:
+    void SetUp() override {
+        env_.Set("ZR_COMMON_APPDATA", (dir_ / "common").string());
+        env_.Set("HOME", (dir_ / "home").string());
+        env_.Set("XDG_CONFIG_HOME", (dir_ / "config").string());
+        env_.Unset("TEMP");
+        Env() = TStartupEnv();
+        Env().AppInfo.HomeDir = "Product";
+        Env().AppInfo.AppName = "Product";
+        Env().AppInfo.DefaultDbPassword = "secret";
+    }
+    std::filesystem::path Root() const { return dir_ / "common" / "Product"; }
+
+    test::TempDir dir_;
+    test::ScopedEnv env_;
+};
+
+TEST_F(StartupEnvTest, MissingSettingsFileIsCreatedFreshAndRead) {
+    BuildStartupEnv();
+    const TStartupEnv& e = Env();
+    EXPECT_EQ(e.DataRoot, Root());
+    EXPECT_EQ(e.SettingsFile, Root() / "Product.ini");
+    for (const auto& d : {Root() / "ini", Root() / "log", Root() / "temp", dir_ / "home" / "Product"})
+        EXPECT_TRUE(std::filesystem::is_directory(d)) << d;
+    EXPECT_EQ(e.ConnectMode, kStandAlone);
+    EXPECT_EQ(e.GroupId, 10000);
+    EXPECT_EQ(e.DbUser, "TAVELO");
+    EXPECT_EQ(e.DbPassword, "secret");
+    EXPECT_EQ(e.SysDir, (Root() / "data").string());
+    EXPECT_EQ(platform::ReadFileBytes(e.SettingsFile),
+              "[APPLICATION]\r\nTOP=0\r\nLEFT=0\r\nWIDTH=1024\r\nHEIGHT=738\r\nCONNECT=0\r\n"
+              "[LOCAL]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=" + (Root() / "data").string() +
+              "\r\nUSER=TAVELO\r\nPASSWORD=secret\r\n"
+              "[SERVER]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=\r\nUSER=TAVELO\r\nPASSWORD=secret\r\n");
+}
+
+TEST_F(StartupEnvTest, StoredSettingsAreReadAndAnEmptyLocalSectionIsRewritten) {
+    std::filesystem::create_directories(Root());
+    // "ソ" (83 5C) in a folder name keeps its second byte.
+    platform::WriteFileAtomic(Root() / "Product.ini",
+                              "[LOCAL]\r\nHOSTNAME=srv\r\nGOGLOBAL=yes\r\nGROUP=Yes\r\nSYSDIR=D:\\\x83\x5C\\Data\r\n"
+                              "USER=tavelo\r\nPASSWORD=MixedCase\r\n[SERVER]\r\nHOSTNAME=db1\r\n");
+    BuildStartupEnv();
+    EXPECT_EQ(Env().SysDir, "D:/\x83\x5C/Data");
+    EXPECT_EQ(Env().DbUser, "TAVELO");
+    EXPECT_EQ(Env().DbPassword, "mixedcase");
+    EXPECT_TRUE(Env().Group);
+    // Start-up is stand-alone whatever the section says.
+    EXPECT_EQ(Env().HostName, "");
+    EXPECT_FALSE(Env().GoGlobal);
+    ReadConnectSection(kClientServer);
+    EXPECT_EQ(Env().HostName, "db1");
+    EXPECT_EQ(Env().DbUser, "TAVELO");   // default
+    EXPECT_EQ(Env().DbPassword, "secret");
+
+    platform::WriteFileAtomic(Root() / "Product.ini", "[APPLICATION]\r\nCONNECT=1\r\n[LOCAL]\r\n\r\n");
+    BuildStartupEnv();
+    platform::IniFile ini(Root() / "Product.ini");
+    EXPECT_EQ(ini.ReadString("LOCAL", "USER"), "TAVELO");
+    EXPECT_EQ(ini.ReadString("APPLICATION", "CONNECT"), "0");
+}
+
+}  // namespace
+}  // namespace zr::startup
