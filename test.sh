@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh
+# Every include points to its own layer or a lower one.
+python3 scripts/check-layers.py
 
 fbdir=build/firebird-server
 ci=false

@@ -15,12 +15,9 @@
 
 #include "app/process_launcher.h"
 #include "controls/wizard.h"
-#include "startup/app_info.h"
 #include "dataset/data_module.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
-#include "export/syotokuzei_data_export.h"
-#include "export/version.h"
 #include "platform/caller.h"
 #include "platform/codec.h"
 #include "platform/folders.h"
@@ -84,8 +81,9 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(
 }
 
 TForm1::~TForm1() {
-    // Freeing the descriptor writes the linkage settings back.
-    descriptor_.reset();
+    // Freeing the runner releases what it connected, then its descriptor
+    // writes the linkage settings back.
+    runner_.reset();
     startup::Hooks() = startup::ProcessHooks();
     dataset::DestroyDataModule();
     HandBack();
@@ -173,53 +171,22 @@ bool TForm1::FormCreate(const std::vector<std::string>& args) {
     const bool caller = commandLine_.Kind == CommandLineKind::Caller;
     if (caller) platform::CallerWindow(commandLine_.HandOff.Window).Disable();
 
-    startup::TStartupEnv& env = startup::Env();
-    switch (startup::ReadAppInfo(startup::AppInfoPath(), env.AppInfo)) {
-        case 1: break;
-        case 0:
-            ShowMessage(MsgType::Error,
-                        "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\rアプリケーションを強制終了します。");
-            return false;
-        case -1:
-            ShowMessage(MsgType::Error,
-                        "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\rアプリケーションを強制終了します。");
-            return false;
-        default:
-            ShowMessage(MsgType::Error,
-                        "アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\rアプリケーションを強制終了します。");
-            return false;
-    }
-    env.Edition = env.AppInfo.Oem == "Quillavet" ? 1 : 0;
-
-    try {
-        descriptor_ = std::make_unique<exporter::TSyotokuzeiDataExport>(
-            int(commandLine_.HandOff.Param), std::filesystem::path(commandLine_.HandOff.Text));
-    } catch (const std::exception&) {
-        descriptor_.reset();
-    }
-    if (!descriptor_ || descriptor_->TargetProductName.empty()) {
-        ShowMessage(MsgType::Error, "起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
+    runner_ = std::make_unique<exporter::TExportRunner>();
+    if (!runner_->CreateDescriptor(int(commandLine_.HandOff.Param), std::filesystem::path(commandLine_.HandOff.Text),
+                                   true))
         return false;
-    }
-    if (!exporter::VersionAtLeast(descriptor_->ProgramVer, descriptor_->RequiredVersion)) {
-        ShowMessage(MsgType::Error, "このアプリケーションはインストールされている「" +
-                                        platform::SjisToUtf8(env.AppInfo.AppTitle) + "」のバージョンに対応していません。" +
-                                        "\r" + "バージョン:" + descriptor_->RequiredVersion + "以降をインストールしてください。" +
-                                        "\r" + "\r" + "アプリケーションを強制終了します。");
-        return false;
-    }
 
     documentsDir_ = platform::DocumentsFolder();
     if (documentsDir_.empty()) documentsDir_ = platform::ProgramFolder();
-    setWindowTitle(FromSjis(descriptor_->Title));
+    setWindowTitle(FromSjis(runner_->Descriptor().Title));
     SetPageTexts();
     TrimPages();
     return true;
 }
 
 void TForm1::SetPageTexts() {
-    const QString program = FromSjis(descriptor_->ProgramName);
-    const QString target = FromSjis(descriptor_->TargetProductName);
+    const QString program = FromSjis(runner_->Descriptor().ProgramName);
+    const QString target = FromSjis(runner_->Descriptor().TargetProductName);
     const bool caller = commandLine_.Kind == CommandLineKind::Caller;
     if (!caller) {
         Memo1a->setPlainText(QStringLiteral("『%1』から『%2』へデータを連動させるための\n中間ファイルを作成します。")
@@ -232,11 +199,11 @@ void TForm1::SetPageTexts() {
                              .arg(program));
     Label2a->setText(QStringLiteral("連動元となる対象データを「データ選択を開く」ボタンを押して指定します。"));
     if (!caller) Label4a->setText(QStringLiteral("連動先となる『%1』で使用する中間ファイルを指定します。").arg(target));
-    Edit4a->setText(QString::fromStdString(descriptor_->ExportFile.string()));
+    Edit4a->setText(QString::fromStdString(runner_->Descriptor().ExportFile.string()));
 }
 
 void TForm1::TrimPages() {
-    for (const auto& name : PagesRemovedForMode(descriptor_->ModeCode)) wizard_->RemovePage(QString::fromStdString(name));
+    for (const auto& name : PagesRemovedForMode(runner_->Descriptor().ModeCode)) wizard_->RemovePage(QString::fromStdString(name));
     if (commandLine_.Kind == CommandLineKind::Caller) wizard_->RemovePage(QStringLiteral("page4"));
     wizard_->SetFirstPage();
     wizard_->UpdateButtons();
@@ -246,7 +213,7 @@ bool TForm1::Initialize() {
     std::string failure = "アプリケーションの初期化に失敗しました。\r%sを終了します。";
     try {
         dataset::StartEngine();
-        const QString title = FromSjis(descriptor_->Title);
+        const QString title = FromSjis(runner_->Descriptor().Title);
         QApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
         return true;
@@ -285,18 +252,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::FormCloseQuery() {
-    if (!dataset::HasDataModule()) return true;
-    dataset::TDM& dm = dataset::DM();
-    if (dataConnected_) {
-        if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, {}, false);
-        dm.AccDatDisConnected({}, true, false);
-        dataConnected_ = false;
-    }
-    if (loggedOn_) {
-        if (dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
-        dm.AccDefDisconnect();
-        loggedOn_ = false;
-    }
+    if (runner_) runner_->Release();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "export/export_runner.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +17,6 @@ class QPushButton;
 class QTableWidget;
 
 namespace zr::controls { class TxWizard; }
-namespace zr::exporter { class TComDataExport; }
 
 namespace zr::app {
 
@@ -44,7 +44,9 @@ public:
     int ResultCode() const { return resultCode_; }
     void SetResultCode(int code) { resultCode_ = code; }
     const CommandLine& Args() const { return commandLine_; }
-    exporter::TComDataExport* Descriptor() const { return descriptor_.get(); }
+    exporter::TComDataExport* Descriptor() const {
+        return runner_ && runner_->HasDescriptor() ? &runner_->Descriptor() : nullptr;
+    }
     controls::TxWizard* Wizard() const { return wizard_; }
 
     // Controls of the pages, named as the forms name them.
@@ -82,11 +84,9 @@ private:
     bool shownOnce_ = false;
     bool handedBack_ = false;
     bool closingByProgram_ = false;
-    bool dataConnected_ = false;   // a data set is connected
-    bool loggedOn_ = false;        // an operator is logged on
     int resultCode_ = kFailed;
     CommandLine commandLine_;
-    std::unique_ptr<exporter::TComDataExport> descriptor_;
+    std::unique_ptr<exporter::TExportRunner> runner_;  // the export steps and their descriptor
     controls::TxWizard* wizard_ = nullptr;
     std::filesystem::path systemDrive_;
     std::filesystem::path documentsDir_;

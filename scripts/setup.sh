@@ -10,7 +10,7 @@ packages=(
   libxml2-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libc-bin
+  libc-bin python3
 )
 
 missing=()

@@ -1,0 +1,303 @@
+#include "export/export_runner.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "dataset/data_module.h"
+#include "dataset/db_errors.h"
+#include "export/syotokuzei_data_export.h"
+#include "export/version.h"
+#include "platform/codec.h"
+#include "platform/messages.h"
+#include "platform/xml_save_doc.h"
+#include "startup/app_info.h"
+#include "startup/startup_env.h"
+
+namespace zr::exporter {
+
+namespace fs = std::filesystem;
+using platform::MsgType;
+using platform::ShowMessage;
+
+namespace {
+
+std::atomic<bool> g_cancel{false};
+
+constexpr const char* kFileFailed = "中間ファイルの作成に失敗しました。\r";
+constexpr const char* kEndsProgram = "アプリケーションを強制終了します。";
+
+// A data-list entry without a data name, or with a placeholder name, is a
+// free slot with no data set in it.
+bool IsFreeSlot(const std::string& enttext) {
+    const size_t b = enttext.find_first_not_of(' ');
+    if (b == std::string::npos) return true;
+    const std::string name = enttext.substr(b, enttext.find_last_not_of(' ') - b + 1);
+    return name == platform::Sjis("空き領域") || name == platform::Sjis("新しい領域");
+}
+
+}  // namespace
+
+TExportRunner::TExportRunner() = default;
+
+TExportRunner::~TExportRunner() { Release(); }
+
+void TExportRunner::RequestCancel() noexcept { g_cancel.store(true); }
+
+void TExportRunner::ClearCancel() noexcept { g_cancel.store(false); }
+
+bool TExportRunner::Failed(MsgType type, const std::string& message) {
+    if (!message.empty()) ShowMessage(type, message);
+    result_ = kFailed;
+    return false;
+}
+
+bool TExportRunner::Cancelled() {
+    if (!g_cancel.load()) return false;
+    ShowMessage(MsgType::Information, "中断の要求を受けたため、連動データの作成を中止しました。");
+    result_ = kCancelled;
+    return true;
+}
+
+bool TExportRunner::CreateDescriptor(int launchFunction, const fs::path& exportFile, bool endsProgram) {
+    const std::string ending = endsProgram ? kEndsProgram : "";
+    startup::TStartupEnv& env = startup::Env();
+    switch (startup::ReadAppInfo(startup::AppInfoPath(), env.AppInfo)) {
+        case 1: break;
+        case 0: return Failed(MsgType::Error, "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\r" + ending);
+        case -1:
+            return Failed(MsgType::Error, "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\r" + ending);
+        default: return Failed(MsgType::Error, "アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\r" + ending);
+    }
+    env.Edition = env.AppInfo.Oem == "Quillavet" ? 1 : 0;
+    try {
+        descriptor_ = std::make_unique<TSyotokuzeiDataExport>(launchFunction, exportFile);
+    } catch (const std::exception&) {
+        descriptor_.reset();
+    }
+    if (!descriptor_ || descriptor_->TargetProductName.empty())
+        return Failed(MsgType::Error, "起動情報の初期化に失敗しました。" + ending);
+    if (!VersionAtLeast(descriptor_->ProgramVer, descriptor_->RequiredVersion))
+        return Failed(MsgType::Error, "このアプリケーションはインストールされている「" +
+                                          platform::SjisToUtf8(env.AppInfo.AppTitle) +
+                                          "」のバージョンに対応していません。\rバージョン:" + descriptor_->RequiredVersion +
+                                          "以降をインストールしてください。\r" + (endsProgram ? "\r" + ending : ""));
+    return true;
+}
+
+bool TExportRunner::StartEngine() {
+    try {
+        dataset::StartEngine();
+        engineStarted_ = true;
+        startup::Env().AppDisplayName = "Zeltor連動コンポーネント";
+    } catch (const startup::StartupError& e) {
+        return Failed(MsgType::Error, dataset::FillAppName(e.what()));
+    } catch (const std::exception& e) {
+        return Failed(MsgType::Error,
+                      dataset::FillAppName("アプリケーションの初期化に失敗しました。\r%sを終了します。") + "\r" + e.what());
+    }
+    return !Cancelled();
+}
+
+bool TExportRunner::LogOn(dataset::LogonRequest request) {
+    dataset::LogonOutcome out = dataset::LogOn(request);
+    std::fill(request.Password.begin(), request.Password.end(), '\0');
+    switch (out.Result) {
+        case dataset::LogonResult::Ok: break;
+        case dataset::LogonResult::NotConnected:
+            return Failed(MsgType::Error, "財務システムデータベースの接続処理に失敗しました。");
+        case dataset::LogonResult::Refused:
+            return Failed(MsgType::Error, "ログインできませんでした。(NUM=" + std::to_string(out.Num) + ")");
+        default: return Failed(out.Type, out.Reported ? std::string() : out.Message);
+    }
+    loggedOn_ = true;
+    if (!dataset::LoadOperatorSettings()) return Failed(MsgType::Error, {});
+    return !Cancelled();
+}
+
+bool TExportRunner::MayUse(const std::string& folder) {
+    dataset::TDM& dm = dataset::DM();
+    if (dm.SysDef.PermissionFree == 1 || dm.AllDataAllowed || startup::Env().JobLevel == 9) return true;
+    if (!dm.DataFileUsable(folder)) return false;
+    if (!dm.fnAccDatConnected({}, folder, false)) return false;
+    const bool allowed = dm.fnGetExistsOpeDefSisetu();
+    dm.AccDatDisConnected(folder, false, false);
+    return allowed;
+}
+
+std::optional<std::vector<TDataSetEntry>> TExportRunner::DataSets() {
+    dataset::TDM& dm = dataset::DM();
+    std::vector<TDataSetEntry> rows;
+    db::Transaction& tr = dm.IBTransactionDEF;
+    try {
+        db::OwnTransaction own(tr);
+        db::Statement q(tr,
+                        "SELECT REC,DATACODE,ENTTEXT,DATATYPE,CODETYPE,NENDO,PASNAME FROM DATALIST "
+                        "WHERE GROUPID=:GROUPID AND PASNAME<>'' ORDER BY REC");
+        q.Set("GROUPID", startup::Env().GroupId);
+        while (q.Fetch()) {
+            const std::string name = q.AsString("ENTTEXT");
+            if (IsFreeSlot(name)) continue;
+            rows.push_back({q.AsInt("REC"), q.AsString("DATACODE"), name, q.AsString("PASNAME"), q.AsInt("DATATYPE"),
+                            q.AsInt("CODETYPE"), q.AsInt("NENDO")});
+        }
+        q.Close();
+        own.Commit();
+    } catch (const db::FbError& e) {
+        dataset::ReportDbError(e, "TExportRunner.DataSets", "データリストの取得に失敗しました。");
+        Failed(MsgType::Error, {});
+        return std::nullopt;
+    }
+    std::vector<TDataSetEntry> usable;
+    for (TDataSetEntry& r : rows) {
+        if (Cancelled()) return std::nullopt;
+        if (MayUse(r.Folder)) usable.push_back(std::move(r));
+    }
+    return usable;
+}
+
+std::optional<std::string> TExportRunner::FolderOfRecord(int record) {
+    dataset::TDM& dm = dataset::DM();
+    db::Transaction& tr = dm.IBTransactionDEF;
+    std::string folder;
+    bool found = false, free = true;
+    try {
+        db::OwnTransaction own(tr);
+        db::Statement q(tr, "SELECT PASNAME,ENTTEXT FROM DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
+        q.Set("REC", record).Set("GROUPID", startup::Env().GroupId);
+        if (q.Fetch()) {
+            found = true;
+            folder = q.AsString("PASNAME");
+            free = IsFreeSlot(q.AsString("ENTTEXT"));
+        }
+        q.Close();
+        own.Commit();
+    } catch (const db::FbError& e) {
+        dataset::ReportDbError(e, "TExportRunner.FolderOfRecord", "データリストの取得に失敗しました。");
+        Failed(MsgType::Error, {});
+        return std::nullopt;
+    }
+    if (!found || folder.find_first_not_of(' ') == std::string::npos) {
+        Failed(MsgType::Error, "データリストにレコード番号 " + std::to_string(record) + " がありません。");
+        return std::nullopt;
+    }
+    if (free) {
+        Failed(MsgType::Error, "このフォルダには財務データがありません。\r(レコード番号 " + std::to_string(record) + ")");
+        return std::nullopt;
+    }
+    return folder;
+}
+
+bool TExportRunner::CheckOutputFile(const fs::path& file) {
+    // A name typed without a folder is written where the program runs.
+    if (file.empty() || !file.has_filename())
+        return Failed(MsgType::Warning, "中間ﾌｧｲﾙが指定されていません。\r--output で指定してください。\r");
+    const fs::path parent = fs::absolute(file).parent_path();
+    if (parent == parent.root_path())
+        return Failed(MsgType::Warning, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + parent.root_path().string() +
+                                            ")直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してください。\r");
+    return true;
+}
+
+bool TExportRunner::ConnectDataSet(const std::string& folder) {
+    dataset::TDM& dm = dataset::DM();
+    startup::Env().CurrentDataDir = folder;
+    if (!dm.fnAccDatConnected({}, folder, true)) return Failed(MsgType::Error, "データの接続に失敗しました。\r");
+    dataFolder_ = folder;
+    if (!dm.fnGetAccInfo()) return Failed(MsgType::Error, "データの接続に失敗しました。\r");
+    if (!dm.fnGetExistsOpeDefSisetu()) return Failed(MsgType::Error, "このデータを扱う権限がありません。\r");
+    const std::string version = dm.fnGetDataBaseVer();
+    if (!VersionAtLeast(version, descriptor_->RequiredVersion))
+        return Failed(MsgType::Error, "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
+                                          descriptor_->RequiredVersion + "以降のデータを選択して下さい。\r");
+    if (dm.AccInfo.DataType != 2)
+        return Failed(MsgType::Warning,
+                      "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
+    return true;
+}
+
+bool TExportRunner::FillDescriptor(const TExportChoice& choice) {
+    TComDataExport& d = *descriptor_;
+    const dataset::TAccInfo& a = dataset::DM().AccInfo;
+    d.TakeDataSetFacts(a, dataFolder_);
+    // Unless chosen otherwise, anything but "excluded" is included.
+    d.TaxTreatment = a.TaxDefUh == 1 ? 1 : 0;
+    // Individuals only reach this point, so the descriptor's income kind is the statement's.
+    const int defaultKind = d.SyotokuSyurui;
+    if (choice.IncomeKind) {
+        // Only the general-business statements offer a choice (business or
+        // other income); the others have one income kind each.
+        const int kind = *choice.IncomeKind;
+        const bool allowed = defaultKind == 1 ? (kind == 1 || kind == 2) : kind == defaultKind;
+        if (!allowed)
+            return Failed(MsgType::Error, "この会計データ(コードタイプ " + std::to_string(a.CodeType) + ")では所得種類 " +
+                                              std::to_string(kind) + " を指定できません。");
+        d.SyotokuSyurui = kind;
+    }
+    d.IncludeBreakdowns = choice.Breakdowns;
+    if (choice.TaxTreatment) d.TaxTreatment = *choice.TaxTreatment;
+    d.ExportFile = choice.Output;
+    return !Cancelled();
+}
+
+bool TExportRunner::WriteFile() {
+    TComDataExport& d = *descriptor_;
+    try {
+        platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+        d.SetSystemNode(doc);
+        d.SetBasicNode(doc);
+        d.SetDataNode(doc);
+        doc.SaveToFile(d.ExportFile);
+    } catch (const EDataExportError& e) {
+        ShowMessage(MsgType::Error, std::string(e.what()) + "\r" + e.Where + "\r");
+        return Failed(MsgType::Error, kFileFailed);
+    } catch (const std::exception& e) {
+        ShowMessage(MsgType::Error, e.what());
+        return Failed(MsgType::Error, kFileFailed);
+    }
+    ShowMessage(MsgType::Information, "中間ファイルが作成されました。\r");
+    return true;
+}
+
+bool TExportRunner::Start(const fs::path& exportFile, dataset::LogonRequest logon) {
+    return CreateDescriptor(0, exportFile, false) && StartEngine() && LogOn(std::move(logon));
+}
+
+int TExportRunner::Run(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+                       const TExportChoice& choice) {
+    result_ = kCreated;
+    try {
+        bool done = Start(choice.Output, std::move(logon)) && CheckOutputFile(choice.Output);
+        if (done) {
+            const std::optional<std::string> chosen = record ? FolderOfRecord(*record) : folder;
+            done = chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && WriteFile();
+        }
+        if (!done && result_ == kCreated) result_ = kFailed;
+    } catch (const std::exception& e) {
+        ShowMessage(MsgType::Error, e.what());
+        result_ = kFailed;
+    }
+    Release();
+    return result_;
+}
+
+void TExportRunner::Release() noexcept {
+    try {
+        if (dataset::HasDataModule()) {
+            dataset::TDM& dm = dataset::DM();
+            if (!dataFolder_.empty()) {
+                if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, dataFolder_, false);
+                dm.AccDatDisConnected(dataFolder_, true, false);
+            }
+            if (loggedOn_ && dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
+            if (loggedOn_ || engineStarted_) dm.AccDefDisconnect();
+            if (engineStarted_) dataset::DestroyDataModule();
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(MsgType::Error, e.what());
+    }
+    dataFolder_.clear();
+    loggedOn_ = false;
+    engineStarted_ = false;
+}
+
+}  // namespace zr::exporter

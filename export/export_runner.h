@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dataset/logon.h"
+#include "export/data_export.h"
+
+namespace zr::exporter {
+
+// Result codes of an export, the same the wizard hands its caller and the
+// command-line tool exits with.
+enum ExportResult : int { kCreated = 0, kCancelled = 1, kFailed = 2 };
+
+// One data set of the data list as a listing shows it. Text is Shift_JIS.
+struct TDataSetEntry {
+    std::int64_t Record = 0;
+    std::string Code, Name, Folder;
+    std::int64_t DataType = 0, CodeType = 0, Nendo = 0;
+};
+
+// What the person chose for the statement: the options page (or the
+// command line) and the intermediate file.
+struct TExportChoice {
+    std::optional<int> IncomeKind;    // 1 business, 2 other, 3 real estate, 4 agriculture; none: the data set's
+    std::optional<int> TaxTreatment;  // 0 tax included, 1 tax excluded; none: the data set's default
+    bool Breakdowns = false;
+    std::filesystem::path Output;
+};
+
+// The export without a window: the steps the wizard takes from its start to
+// its finish button, for the wizard and the command-line tool alike.
+// Each step reports what went wrong through the message interface and
+// returns false; Result() then says whether the run failed or was cancelled.
+// The runner releases what it connected, in order, when it goes: the data
+// set with its status back to free, the operator's log-on record, the system
+// database and the data module it created; then the descriptor writes the
+// linkage settings.
+class TExportRunner {
+public:
+    TExportRunner();
+    ~TExportRunner();
+    TExportRunner(const TExportRunner&) = delete;
+    TExportRunner& operator=(const TExportRunner&) = delete;
+
+    // Reads AppInfo.ini, creates the descriptor for the caller's message
+    // parameter and intermediate file and checks the installed accounting
+    // product's version. endsProgram adds the wizard's closing line
+    // ("アプリケーションを強制終了します。") to the messages.
+    bool CreateDescriptor(int launchFunction, const std::filesystem::path& exportFile, bool endsProgram);
+    // Builds the start-up environment and the data module.
+    bool StartEngine();
+    // Logs the operator on; the password is wiped afterwards.
+    bool LogOn(dataset::LogonRequest request);
+    // The data sets of the data list that the logged-on operator may use, in
+    // record order. None after a report.
+    std::optional<std::vector<TDataSetEntry>> DataSets();
+    // The folder of a data-list record; none after a report (no such record,
+    // or a free slot).
+    std::optional<std::string> FolderOfRecord(int record);
+    // The file checks of the file page: a file name, and not directly in the
+    // root folder.
+    bool CheckOutputFile(const std::filesystem::path& file);
+    // Connects the data set in the folder and checks it as leaving the data
+    // page does: the operator's rights, the data version and individuals only.
+    bool ConnectDataSet(const std::string& folder);
+    // Fills the descriptor from the connected data set and the choice.
+    bool FillDescriptor(const TExportChoice& choice);
+    // Writes the intermediate file (system, basic and data sections) and
+    // tells the person it was created. A failure leaves no file behind.
+    bool WriteFile();
+
+    // CreateDescriptor (without a caller), StartEngine and LogOn: what the
+    // headless tool does before it lists or exports.
+    bool Start(const std::filesystem::path& exportFile, dataset::LogonRequest logon);
+    // The whole headless run: start-up, log-on, the data set of the record
+    // (or the folder), the choice, the file. Returns the result code.
+    int Run(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+            const TExportChoice& choice);
+
+    // Disconnects in order (also done when the runner goes). Never throws.
+    void Release() noexcept;
+
+    // kFailed or kCancelled after a step returned false; kCreated otherwise.
+    int Result() const { return result_; }
+    TComDataExport& Descriptor() { return *descriptor_; }
+    bool HasDescriptor() const { return descriptor_ != nullptr; }
+
+    // Asks a run in progress to stop at its next step (a termination signal
+    // or the cancel button): the step then returns false with kCancelled.
+    // Safe to call from a signal handler.
+    static void RequestCancel() noexcept;
+    // Clears a cancel request, for the next run in the same process.
+    static void ClearCancel() noexcept;
+
+private:
+    bool Failed(platform::MsgType type, const std::string& message);
+    bool Cancelled();
+    bool MayUse(const std::string& folder);
+
+    std::unique_ptr<TComDataExport> descriptor_;
+    bool engineStarted_ = false;
+    bool loggedOn_ = false;
+    std::string dataFolder_;  // the connected data set
+    int result_ = kCreated;
+};
+
+}  // namespace zr::exporter

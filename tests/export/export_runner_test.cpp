@@ -1,0 +1,255 @@
+// The export runner in this process on a demo data root: stand-alone on the
+// embedded engine and client/server through the test server.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "dataset/data_module.h"
+#include "db/firebird.h"
+#include "export/export_runner.h"
+#include "platform/ini.h"
+#include "refdb/builder.h"
+#include "startup/startup_env.h"
+#include "support/fb_test_server.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
+
+namespace zr::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+enum class Mode { StandAlone, ClientServer };
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file of the tree readable and writable by the server's own user.
+void OpenToServer(const fs::path& root) {
+    fs::permissions(root, fs::perms::all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::all & ~fs::perms::owner_exec,
+                        fs::perm_options::add);
+}
+
+class ExportRunnerTest : public testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Mode::ClientServer) {
+            server_ = test::TestServer();
+            if (!server_) {
+                if (test::InCi()) FAIL() << "no Firebird test server";
+                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
+            }
+        }
+        TExportRunner::ClearCancel();
+        startup::Env() = startup::TStartupEnv();
+        root_ = refdb::BuildDemo(dir_.Path());
+        fs::create_directories(dir_ / "home");
+        env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
+        env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
+        env_.Set("HOME", (dir_ / "home").string());
+        env_.Set("XDG_DATA_HOME", (dir_ / "home").string());
+        if (server_) {
+            OpenToServer(dir_.Path());
+            platform::IniFile ini(root_.SettingsFile);
+            ini.WriteString("SERVER", "HOSTNAME", server_->Host);
+            ini.WriteString("SERVER", "SYSDIR", root_.SysDir.string());
+            ini.WriteString("SERVER", "USER", server_->User);
+            ini.WriteString("SERVER", "PASSWORD", server_->Password);
+        }
+    }
+    void TearDown() override {
+        TExportRunner::ClearCancel();
+        startup::Env() = startup::TStartupEnv();
+    }
+
+    dataset::LogonRequest Logon(const std::string& code, const std::string& password) const {
+        dataset::LogonRequest r;
+        r.ConnectMode = server_ ? startup::kClientServer : startup::kStandAlone;
+        r.OperatorCode = code;
+        r.Password = password;
+        return r;
+    }
+    // The database as the run reached it: through the server in client/server mode.
+    db::ConnectParams Params(const fs::path& database) const {
+        if (server_) return {server_->Host + ":" + database.string(), server_->User, server_->Password, "SJIS_0208"};
+        return {database.string(), "TAVELO", "tavelo", "SJIS_0208"};
+    }
+    // Rows of the log-on list: an operator who is left logged on stays there.
+    std::int64_t LoggedOnOperators() const {
+        db::Attachment att;
+        att.Connect(Params(root_.SystemDatabase));
+        db::Transaction tr(att, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement q(tr, "SELECT COUNT(*) AS N FROM LOGONUSERLIST");
+        q.Fetch();
+        return q.AsInt("N");
+    }
+    // The use status of a data set: its status file stand-alone, which shows
+    // "1" (free) once the run has let it go.
+    std::string DataSetStatus(int index) const {
+        return platform::IniFile(root_.Datasets.at(size_t(index)).Folder / "ACCDAT.ini").ReadString("DATASTS", "STATUS");
+    }
+    fs::path ExistingOutput() const {
+        const fs::path out = dir_ / "out" / "existing.xml";
+        fs::create_directories(out.parent_path());
+        std::ofstream(out, std::ios::binary) << "previous file";
+        return out;
+    }
+    bool Told(const std::string& text) const {
+        for (const auto& e : messages_.entries)
+            if (e.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string AllMessages() const {
+        std::string all;
+        for (const auto& e : messages_.entries) all += e.text + "\n";
+        return all;
+    }
+
+    test::TempDir dir_;
+    test::ScopedEnv env_;
+    test::MessageRecorder messages_;
+    refdb::BuiltRoot root_;
+    std::optional<test::FbTestServer> server_;
+};
+
+TEST_P(ExportRunnerTest, WritesTheFileAndReleasesEverything) {
+    const fs::path out = ExistingOutput();
+    TExportChoice choice;
+    choice.IncomeKind = 2;
+    choice.TaxTreatment = 1;
+    choice.Breakdowns = true;
+    choice.Output = out;
+    {
+        TExportRunner runner;
+        ASSERT_EQ(runner.Run(Logon("30", "demo30"), 1, {}, choice), kCreated) << AllMessages();
+        EXPECT_EQ(runner.Descriptor().SyotokuSyurui, 2);
+        EXPECT_EQ(runner.Descriptor().TaxTreatment, 1);
+    }
+    EXPECT_TRUE(Told("中間ファイルが作成されました。")) << AllMessages();
+    const std::string xml = ReadAll(out);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", 0), 0u) << xml.substr(0, 80);
+    EXPECT_NE(xml.find("<SYOTOKUSYURUI>2</SYOTOKUSYURUI>"), std::string::npos);
+    EXPECT_NE(xml.find("<DATA>"), std::string::npos);
+    EXPECT_FALSE(dataset::HasDataModule());
+    EXPECT_EQ(LoggedOnOperators(), 0);
+    if (!server_) { EXPECT_EQ(DataSetStatus(0), "1"); }
+}
+
+// Every refusal on the way leaves the previous file as it was and releases
+// the data set and the log-on record.
+TEST_P(ExportRunnerTest, RefusalsLeaveThePreviousFileAndReleaseEverything) {
+    struct Case {
+        const char* op;
+        const char* password;
+        int record;
+        std::optional<int> incomeKind;
+        const char* message;
+    } cases[] = {
+        {"10", "wrong", 1, {}, "コードまたはパスワードが違います。"},
+        {"30", "demo30", 2, {}, "このデータを扱う権限がありません。"},      // rights to record 1 only
+        {"10", "demo", 5, {}, "指定された会計データは個人データではありません。"},  // a corporation
+        {"10", "demo", 77, {}, "このフォルダには財務データがありません。\r(レコード番号 77)"},  // a free slot
+        {"10", "demo", 9999, {}, "データリストにレコード番号 9999 がありません。"},
+        {"10", "demo", 3, 1, "では所得種類 1 を指定できません。"},  // real estate has one income kind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages_.entries.clear();
+        const fs::path out = ExistingOutput();
+        TExportChoice choice;
+        choice.IncomeKind = c.incomeKind;
+        choice.Output = out;
+        TExportRunner runner;
+        EXPECT_EQ(runner.Run(Logon(c.op, c.password), c.record, {}, choice), kFailed);
+        EXPECT_TRUE(Told(c.message)) << AllMessages();
+        EXPECT_EQ(ReadAll(out), "previous file");
+        EXPECT_FALSE(dataset::HasDataModule());
+        EXPECT_EQ(LoggedOnOperators(), 0);
+    }
+    if (!server_) {
+        EXPECT_EQ(DataSetStatus(1), "1");
+        EXPECT_EQ(DataSetStatus(4), "1");
+    }
+}
+
+TEST_P(ExportRunnerTest, ADataSetOfAnOlderVersionIsRefused) {
+    {
+        db::Attachment att;
+        att.Connect(Params(root_.Datasets[0].Database));
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        db::Statement(tr, "UPDATE ACCVERSION SET MAJOR=8,MINOR1=5,MINOR2=0 WHERE REC=1").Execute();
+        tr.Commit();
+    }
+    const fs::path out = ExistingOutput();
+    TExportChoice choice;
+    choice.Output = out;
+    TExportRunner runner;
+    EXPECT_EQ(runner.Run(Logon("10", "demo"), {}, root_.Datasets[0].Folder.string(), choice), kFailed);
+    EXPECT_TRUE(Told("このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:9.0.0以降"))
+        << AllMessages();
+    EXPECT_EQ(ReadAll(out), "previous file");
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+// A cancel request stops the run at its next step, before anything is written.
+TEST_P(ExportRunnerTest, ACancelRequestStopsBeforeTheFile) {
+    const fs::path out = ExistingOutput();
+    TExportChoice choice;
+    choice.Output = out;
+    TExportRunner::RequestCancel();
+    TExportRunner runner;
+    EXPECT_EQ(runner.Run(Logon("10", "demo"), 1, {}, choice), kCancelled);
+    EXPECT_TRUE(Told("中断の要求を受けたため、連動データの作成を中止しました。")) << AllMessages();
+    EXPECT_EQ(ReadAll(out), "previous file");
+    EXPECT_FALSE(dataset::HasDataModule());
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+// The steps one by one, as the wizard's pages take them: the list the data
+// page offers, the connection, and the descriptor filled with the data set's
+// own defaults when nothing is chosen.
+TEST_P(ExportRunnerTest, StepsOneByOneFillTheDescriptorWithTheDataSetsDefaults) {
+    TExportRunner runner;
+    ASSERT_TRUE(runner.Start(dir_ / "out.xml", Logon("30", "demo30"))) << AllMessages();
+    const auto sets = runner.DataSets();
+    ASSERT_TRUE(sets);
+    ASSERT_EQ(sets->size(), 1u);  // operator 30 holds rights to record 1 only
+    EXPECT_EQ((*sets)[0].Record, 1);
+    EXPECT_EQ((*sets)[0].Folder, root_.Datasets[0].Folder.string());
+
+    const std::optional<std::string> folder = runner.FolderOfRecord(1);
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(runner.ConnectDataSet(*folder)) << AllMessages();
+    EXPECT_EQ(LoggedOnOperators(), 1);
+    TExportChoice choice;
+    choice.Output = dir_ / "out.xml";
+    ASSERT_TRUE(runner.FillDescriptor(choice));
+    const dataset::TAccInfo& a = dataset::DM().AccInfo;
+    EXPECT_EQ(runner.Descriptor().SyotokuSyurui, 1);
+    EXPECT_EQ(runner.Descriptor().TaxTreatment, a.TaxDefUh == 1 ? 1 : 0);
+    EXPECT_FALSE(runner.Descriptor().IncludeBreakdowns);
+    EXPECT_EQ(runner.Descriptor().ExportFile, dir_ / "out.xml");
+
+    runner.Release();
+    EXPECT_FALSE(dataset::HasDataModule());
+    EXPECT_EQ(LoggedOnOperators(), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "out.xml"));
+    EXPECT_EQ(runner.Result(), kCreated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExportRunnerTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
+                         [](const testing::TestParamInfo<Mode>& i) {
+                             return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
+                         });
+
+}  // namespace
+}  // namespace zr::exporter
