@@ -373,7 +373,9 @@ struct SqlTimes {
 
 // The statements the export runs against the data set, in its order, with
 // the parameters the statement store uses; fetched to the end, nothing done
-// with the rows.
+// with the rows. The basic settings (ACCDEF1) are not among them: the data
+// module reads them once when the data set is connected, before either
+// figure is timed, and the export takes them from its record.
 SqlTimes TimeSql(zr::db::Attachment& att, int taxMode, zr::core::Date kishu, zr::core::Date kimatu) {
     using zr::db::Statement;
     SqlTimes t;
@@ -392,7 +394,6 @@ SqlTimes TimeSql(zr::db::Attachment& att, int taxMode, zr::core::Date kishu, zr:
         zr::db::Transaction snap(att, zr::db::Transaction::Kind::Concurrency);
         timed(t.Other, [&] {
             snap.Start();
-            run(snap, "SELECT * FROM ACCDEF1");
             run(snap, "SELECT * FROM ACCTOTALNAME ORDER BY KGROUP ");
         });
         timed(t.TrialBalance, [&] {
@@ -405,9 +406,6 @@ SqlTimes TimeSql(zr::db::Attachment& att, int taxMode, zr::core::Date kishu, zr:
     zr::db::Transaction tr(att, zr::db::Transaction::Kind::ReadCommitted);
     timed(t.Other, [&] {
         tr.Start();
-        run(tr,
-            "SELECT SKANA,SHOUGOU,POST,ADD1,ADD2,TEL,AO_ADD1,AO_ADD2,AO_KANA,AO_SIMEI,AO_GYOUSHU,AO_YAGO,"
-            "AO_KANYU,AO_TEL,AO_SHOKUGYO1,AO_SHOKUGYO2,SCODE2,GENKA_USE,KISHU,KIMATU FROM ACCDEF1 ORDER BY REC");
         run(tr,
             "SELECT REC,TEGAKI,ZEIRISI_ADD1,ZEIRISI_ADD2,ZEIRISI_SIMEI1,ZEIRISI_SIMEI2,ZEIRISI_TEL,"
             "GYOUSHUKUBUN,KURIIRE1,KURIIRE2,KURIIRE3,KURIIRE4,KURIIRE5,HASUU,"
@@ -430,8 +428,7 @@ SqlTimes TimeSql(zr::db::Attachment& att, int taxMode, zr::core::Date kishu, zr:
             q.Set("KIKAN1", kishu).Set("KIKAN2", kimatu);
             t.Rows += Drain(q);
         }
-        // The calculator's settings: rounding facts and the two elections.
-        run(tr, "SELECT * FROM ACCDEF1");
+        // The calculator's settings: the two elections.
         {
             Statement q(tr, "SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
             for (const char* code : {"250%定率法で償却する経過措置", "200%定率法で償却する経過措置"}) {

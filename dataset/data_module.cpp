@@ -303,6 +303,32 @@ bool TDM::fnGetAccInfo() {
             a.Siten = int(q.AsInt("SITEN"));
             a.Bumon = int(q.AsInt("BUMON"));
             a.DataLock = int(q.AsInt("DATALOCK"));
+            // Columns that came with later versions of the data set.
+            auto optionalInt = [&q](std::string_view column) { return q.HasField(column) ? int(q.AsInt(column)) : 0; };
+            auto optionalText = [&q](std::string_view column) {
+                return q.HasField(column) ? q.AsString(column) : std::string();
+            };
+            a.SdaiHasuu2 = optionalInt("SDAI_HASUU2");
+            a.SdaiHasuu3 = optionalInt("SDAI_HASUU3");
+            a.GenkaUse = optionalInt("GENKA_USE");
+            for (int i = 3; i <= 6; ++i)
+                a.GenkaHword[std::size_t(i)] = optionalText("GENKA_HWORD" + std::to_string(i));
+            a.Skana = q.AsString("SKANA");
+            a.Post = q.AsString("POST");
+            a.Add1 = q.AsString("ADD1");
+            a.Add2 = q.AsString("ADD2");
+            a.Tel = q.AsString("TEL");
+            a.AoAdd1 = q.AsString("AO_ADD1");
+            a.AoAdd2 = q.AsString("AO_ADD2");
+            a.AoKana = q.AsString("AO_KANA");
+            a.AoSimei = q.AsString("AO_SIMEI");
+            a.AoGyoushu = q.AsString("AO_GYOUSHU");
+            a.AoYago = q.AsString("AO_YAGO");
+            a.AoKanyu = q.AsString("AO_KANYU");
+            a.AoTel = q.AsString("AO_TEL");
+            a.AoShokugyo1 = q.AsString("AO_SHOKUGYO1");
+            a.AoShokugyo2 = q.AsString("AO_SHOKUGYO2");
+            a.Scode2 = q.AsString("SCODE2");
         }
         a.DataTypeName = DataTypeName(a.DataType);
         if (a.DataTypeName.empty())

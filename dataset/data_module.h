@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct TAccInfo {
     int TaxKanni = 0;          // simplified taxation
     int TaxJigyou = 0;         // tax business kind
     int SdaiHasuu1 = 0;        // rounding kind for the "ST_G" mode
+    // RoundYen modes of the depreciation schedule: the 5 % limit of the old
+    // rules and the expense amount. Older data sets lack both columns: 0.
+    int SdaiHasuu2 = 0, SdaiHasuu3 = 0;
     int Siten = 0, Bumon = 0;  // facility and department management
     int BumonCount = 0;
     int DataLock = 0;
@@ -36,6 +40,17 @@ struct TAccInfo {
     bool FacilityManaged = false;
     int VerMajor = 0, VerMinor1 = 0, VerMinor2 = 0;  // data version (ACCVERSION)
     int GassanKbn = 0;         // merged-data kind ("合算データ区分")
+    // Cost reports: GENKA_USE is 1 when the data set keeps them;
+    // GenkaHword[3] ... [6] are their captions GENKA_HWORD3 ... GENKA_HWORD6.
+    // Older data sets lack some of these columns: 0 and empty.
+    int GenkaUse = 0;
+    std::array<std::string, 7> GenkaHword{};
+    // The proprietor as the statement's header shows him: the data set's
+    // reading, postal code, address, telephone and the blue-return entries
+    // (AO_*), and the branch code SCODE2. Shift_JIS, as stored.
+    std::string Skana, Post, Add1, Add2, Tel;
+    std::string AoAdd1, AoAdd2, AoKana, AoSimei, AoGyoushu, AoYago, AoKanyu, AoTel, AoShokugyo1, AoShokugyo2;
+    std::string Scode2;
     std::map<std::string, std::string> TotalNames;  // group → total name ("PLUSNAME")
     // Fixed account name → (account code, user code).
     std::map<std::string, std::pair<std::string, std::string>> SystemCodes;

@@ -209,6 +209,8 @@ TSyokyakuFacts FactsFromAccInfo(const dataset::TAccInfo& info) {
     f.Kimatu = info.Kimatu;
     f.Sime = info.Sime;
     f.SdaiHasuu1 = info.SdaiHasuu1;
+    f.SdaiHasuu2 = info.SdaiHasuu2;
+    f.SdaiHasuu3 = info.SdaiHasuu3;
     return f;
 }
 

@@ -22,9 +22,8 @@ enum Method : int {
     kMethodLeasePeriod = 6,     // リース期間定額法; the useful life holds the lease period in months
 };
 
-// The data set's facts the depreciation rules depend on. The caller fills it
-// (FactsFromAccInfo, then ReadRoundingFacts for the two modes the data
-// module does not keep).
+// The data set's facts the depreciation rules depend on, as the data
+// module's record holds them (FactsFromAccInfo).
 struct TSyokyakuFacts {
     int DataType = 0;        // 1 corporation, 2 individual, 3 medical corporation
     core::Date Kishu;        // first day of the fiscal period
@@ -35,7 +34,7 @@ struct TSyokyakuFacts {
     int SdaiHasuu3 = 0;      // RoundYen mode of the expense amount (0 when the data set has none)
 };
 
-// Fills what the data module's record holds; SdaiHasuu2 and SdaiHasuu3 stay 0.
+// The facts of the data module's record of the data set.
 TSyokyakuFacts FactsFromAccInfo(const dataset::TAccInfo& info);
 
 // The columns of one asset-register row (KS_SISAN) that the rules use.

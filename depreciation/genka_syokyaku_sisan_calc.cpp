@@ -81,24 +81,8 @@ void TouchTransitionalSettings() {
 
 }  // namespace
 
-void ReadRoundingFacts(db::Transaction& transaction, TSyokyakuFacts& facts) {
-    RunInTransaction(transaction, [&] {
-        db::Statement q(transaction, "SELECT * FROM ACCDEF1");
-        if (!q.Fetch()) return;
-        facts.SdaiHasuu2 = q.HasField("SDAI_HASUU2") ? int(q.AsInt("SDAI_HASUU2")) : 0;
-        facts.SdaiHasuu3 = q.HasField("SDAI_HASUU3") ? int(q.AsInt("SDAI_HASUU3")) : 0;
-    });
-}
-
-TSyokyakuFacts DataSetFacts() {
-    dataset::TDM& dm = dataset::DM();
-    TSyokyakuFacts facts = FactsFromAccInfo(dm.AccInfo);
-    ReadRoundingFacts(dm.IBTransactionDAT, facts);
-    return facts;
-}
-
 TGenkaSyokyakuSisanCalc::TGenkaSyokyakuSisanCalc()
-    : TGenkaSyokyakuSisanCalc(dataset::DM().IBTransactionDAT, DataSetFacts()) {
+    : TGenkaSyokyakuSisanCalc(dataset::DM().IBTransactionDAT, FactsFromAccInfo(dataset::DM().AccInfo)) {
     TouchTransitionalSettings();
 }
 

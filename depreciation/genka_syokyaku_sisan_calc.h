@@ -8,23 +8,14 @@
 
 namespace zr::depreciation {
 
-// The two rounding modes the data module's record lacks, from the data set's
-// basic settings (ACCDEF1): SDAI_HASUU2 and SDAI_HASUU3, each 0 when the
-// column does not exist. Starts the transaction when none is active and then
-// commits it. Throws db::FbError.
-void ReadRoundingFacts(db::Transaction& transaction, TSyokyakuFacts& facts);
-
-// The facts of the data set the data module has connected: its record, and
-// the two rounding modes read through its data-set transaction.
-TSyokyakuFacts DataSetFacts();
-
 // The depreciation calculator of the statement's depreciation schedule: reads
 // one asset of the register (KS_SISAN) and computes its line (CalcSyokyaku).
 // Created once per schedule and reused for every asset.
 class TGenkaSyokyakuSisanCalc {
 public:
-    // On the data module's data-set transaction, with DataSetFacts(); reads
-    // the data set's two transitional settings of the depreciation group
+    // On the data module's data-set transaction, with the facts of its record
+    // of the data set (FactsFromAccInfo); reads the data set's two
+    // transitional settings of the depreciation group
     // ("250%定率法で償却する経過措置", "200%定率法で償却する経過措置"), which
     // creates them with 0 when missing. Throws db::FbError.
     TGenkaSyokyakuSisanCalc();

@@ -179,8 +179,10 @@ struct TBalanceFacts {
     int CodeType = 1;   // sole proprietor: 1 general, 2 real estate, 3 clinic, 4 agriculture
     int KaisiNo = 1;    // fiscal month (1-12) bookkeeping starts in
     int GenkaUse = 0;   // 1 when the data set keeps cost reports
-    // Cost-report captions GENKA_HWORD3 ... GENKA_HWORD6 of ACCDEF1 (index 3-6).
+    // Cost-report captions GENKA_HWORD3 ... GENKA_HWORD6 (index 3-6), without
+    // trailing blanks.
     std::array<std::string, 7> GenkaHword{};
+    int Bumon = 0;      // 1 when the data set keeps departments
     // PLUSNAME of the totals "5580", "5680", "5688", "5780" (scope 20).
     std::map<std::string, std::string> TotalNames;
     int KingakuPlus = 0;  // operator setting: "金額" after names chosen by sign
@@ -268,9 +270,9 @@ const std::array<core::Amount, 17>& CarriedProfitByPeriod();
 // settlement source, scope 10, its tax mode (0 tax included, 1 excluded) and
 // "dummy" as both codes. lastRow is the last row that may be filled (row
 // count - 1); scope 4 takes departmentCode as a department group and adds up
-// its departments. lastKey receives the last row filled. Whether the
-// data set keeps cost reports and their captions (GENKA_USE, GENKA_HWORD3-6)
-// are read from ACCDEF1 in the same transaction. A database
+// its departments. lastKey receives the last row filled. Whether the data set
+// keeps cost reports, their captions and whether it keeps departments come
+// from facts, not from the database. A database
 // error rolls back and shows the database error box ("試算表読込"); any other
 // error rolls back and shows "試算表読込," with its text; both return false
 // with the table holding what was read before the error. More accounts than
@@ -287,7 +289,8 @@ bool ReadTrialBalance(TBalanceRows& rows, int lastRow, core::TQSORT& keys, int z
                       TBalanceSource source, int scope, int taxMode, const std::string& departmentCode,
                       const std::string& facilityCode, int& lastKey);
 
-// The facts ReadTrialBalance and CalcTrialBalance take from the data module.
+// The facts ReadTrialBalance and CalcTrialBalance take from the data module's
+// record of the data set.
 TBalanceFacts BalanceFactsOfDataModule();
 
 // Calculation

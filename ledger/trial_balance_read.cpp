@@ -472,24 +472,9 @@ void ClearSharedFormCaptions(db::Transaction& tr, TBalanceSource source) {
     q.Execute();
 }
 
-// The cost-report settings of the data set (ACCDEF1): whether it keeps cost
-// reports and their captions. GENKA_HWORD6 exists only in newer data sets.
-void ReadCostReportSettings(db::Transaction& tr, TBalanceFacts& facts) {
-    db::Statement q(tr, "SELECT * FROM ACCDEF1");
-    StatementRecords rec(q);
-    if (!rec.Next()) return;
-    facts.GenkaUse = int(rec.Int("GENKA_USE"));
-    for (int i = 3; i <= 6; ++i) facts.GenkaHword[std::size_t(i)] = rec.Text("GENKA_HWORD" + std::to_string(i));
-}
-
-bool DepartmentsKept(db::Transaction& tr) {
-    db::Statement q(tr, "SELECT BUMON FROM ACCDEF1 WHERE REC=1");
-    return q.Fetch() && q.AsInt("BUMON") == 1;
-}
-
 }  // namespace
 
-bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& givenFacts, TBalanceRows& rows, int lastRow,
+bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, TBalanceRows& rows, int lastRow,
                         TQSORT& keys, int zenFlag, int apportion, int statementKind, TBalanceSource source,
                         int scope, int taxMode, const std::string& departmentCode, const std::string& facilityCode,
                         int& lastKey) {
@@ -497,15 +482,13 @@ bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& givenFac
     if (int(rows.size()) <= kLastTotalRow || keys.size() < rows.size())
         throw std::invalid_argument("trial balance table or key index too short");
     const int last = LastUsableRow(rows, keys, lastRow);
-    TBalanceFacts facts = givenFacts;
     int dropped = 0;
     try {
         if (snapshot.InTransaction()) snapshot.Commit();
         snapshot.Start();
         InitBalanceRows(rows, last, keys);
-        ReadCostReportSettings(snapshot, facts);
         const bool departmentScope = source != TBalanceSource::Settlement && (scope == 3 || scope == 4);
-        const bool hideDepartmentTotals = departmentScope && DepartmentsKept(snapshot);
+        const bool hideDepartmentTotals = departmentScope && facts.Bumon == 1;
         {
             db::Statement q(snapshot, "SELECT * FROM ACCTOTALNAME ORDER BY KGROUP ");
             StatementRecords rec(q);
@@ -619,6 +602,9 @@ TBalanceFacts BalanceFactsOfDataModule() {
     facts.CodeType = info.CodeType;
     facts.KaisiNo = info.KaisiNo;
     facts.TotalNames = info.TotalNames;
+    facts.GenkaUse = info.GenkaUse;
+    for (int i = 3; i <= 6; ++i) facts.GenkaHword[std::size_t(i)] = TrimRight(info.GenkaHword[std::size_t(i)]);
+    facts.Bumon = info.Bumon;
     // The operator's KingakuPlus setting is not loaded by the data module
     // yet; names chosen by sign go without "金額" until it is.
     facts.KingakuPlus = 0;

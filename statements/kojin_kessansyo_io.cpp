@@ -114,34 +114,29 @@ void TKojinKessansyoIO::LoadBalances() {
 
 void TKojinKessansyoIO::ReadBasicSettings() {
     TKessansyoHeader& h = Header();
-    db::Statement q(*transaction_,
-                    "SELECT SKANA,SHOUGOU,POST,ADD1,ADD2,TEL,AO_ADD1,AO_ADD2,AO_KANA,AO_SIMEI,AO_GYOUSHU,AO_YAGO,"
-                    "AO_KANYU,AO_TEL,AO_SHOKUGYO1,AO_SHOKUGYO2,SCODE2,GENKA_USE,KISHU,KIMATU FROM ACCDEF1 ORDER BY REC");
-    bool found = false;
-    while (q.Fetch()) {
-        found = true;
-        h.SKANA = q.AsString("SKANA");
-        h.SHOUGOU = q.AsString("SHOUGOU");
-        h.POST = q.AsString("POST");
-        h.ADD1 = q.AsString("ADD1");
-        h.ADD2 = q.AsString("ADD2");
-        h.TEL = q.AsString("TEL");
-        h.AO_ADD1 = q.AsString("AO_ADD1");
-        h.AO_ADD2 = q.AsString("AO_ADD2");
-        h.AO_KANA = q.AsString("AO_KANA");
-        h.AO_SIMEI = q.AsString("AO_SIMEI");
-        h.AO_GYOUSHU = q.AsString("AO_GYOUSHU");
-        h.AO_YAGO = q.AsString("AO_YAGO");
-        h.AO_KANYU = q.AsString("AO_KANYU");
-        h.AO_TEL = q.AsString("AO_TEL");
-        h.AO_SHOKUGYO1 = q.AsString("AO_SHOKUGYO1");
-        h.AO_SHOKUGYO2 = q.AsString("AO_SHOKUGYO2");
-        h.SCODE2 = q.AsString("SCODE2");
-        genkaUse_ = int(q.AsInt("GENKA_USE"));
-        fiscalStart_ = q.AsDate("KISHU");
-        h.FiscalEnd = q.AsDate("KIMATU");
-    }
-    if (!found) throw std::runtime_error("ACCDEF1: no basic settings");
+    const dataset::TAccInfo& a = dataset::DM().AccInfo;
+    // A record the data module has read always has a known data type.
+    if (a.DataType == 0) throw std::runtime_error("basic settings (ACCDEF1) not read");
+    h.SKANA = a.Skana;
+    h.SHOUGOU = a.Shougou;
+    h.POST = a.Post;
+    h.ADD1 = a.Add1;
+    h.ADD2 = a.Add2;
+    h.TEL = a.Tel;
+    h.AO_ADD1 = a.AoAdd1;
+    h.AO_ADD2 = a.AoAdd2;
+    h.AO_KANA = a.AoKana;
+    h.AO_SIMEI = a.AoSimei;
+    h.AO_GYOUSHU = a.AoGyoushu;
+    h.AO_YAGO = a.AoYago;
+    h.AO_KANYU = a.AoKanyu;
+    h.AO_TEL = a.AoTel;
+    h.AO_SHOKUGYO1 = a.AoShokugyo1;
+    h.AO_SHOKUGYO2 = a.AoShokugyo2;
+    h.SCODE2 = a.Scode2;
+    genkaUse_ = a.GenkaUse;
+    fiscalStart_ = a.Kishu;
+    h.FiscalEnd = a.Kimatu;
     // Until the statement settings say otherwise the statement covers the
     // fiscal period and is dated the day it is made.
     h.Kishu = fiscalStart_;

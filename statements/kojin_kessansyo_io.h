@@ -215,9 +215,11 @@ protected:
     // come in REC order, so the last row's values stand. The common bad-debt
     // columns are left to apply as well.
     void ReadSinkoku(const char* line3, const char* line4, const std::function<void(db::Statement&)>& apply);
-    // Fills the proprietor texts and the branch code from the basic settings
-    // (ACCDEF1), the fiscal period, GENKA_USE, and the defaults of the
-    // printed period (the fiscal period) and the print date (today).
+    // Fills the proprietor texts and the branch code from the data module's
+    // record of the data set (its basic settings), the fiscal period,
+    // GENKA_USE, and the defaults of the printed period (the fiscal period)
+    // and the print date (today). Throws when the data module has not read
+    // the record.
     void ReadBasicSettings();
 
     // Walks the balance rows in key order, filler rows skipped: groups

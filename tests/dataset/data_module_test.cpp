@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/calendar.h"
@@ -187,6 +189,62 @@ TEST_P(DataModuleTest, ConnectsReadsAndReleasesADataSet) {
     EXPECT_TRUE(DM().AccDatDisConnected(folder, true, false));
     EXPECT_FALSE(DM().IBDatabaseDAT.Connected());
     if (GetParam() == Mode::StandAlone) { EXPECT_EQ(StatusFileStatus(folder), "1"); }
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+}
+
+// The record holds the basic settings the statement, the trial balance and
+// the depreciation schedule take from it, text as stored (trailing blanks
+// included); the columns older data sets lack read as 0 and empty.
+TEST_P(DataModuleTest, TheRecordHoldsTheBasicSettingsAndDefaultsWhatOlderDataSetsLack) {
+    LogOnOperator(10, "demo");
+    const std::string folder = Folder();  // the general business with manufacturing
+    ASSERT_TRUE(DM().fnAccDatConnected({}, folder, false));
+    db::Transaction& tr = DM().IBTransactionDAT;
+    tr.Start();
+    db::Statement(tr, "UPDATE ACCDEF1 SET SDAI_HASUU2=1, SDAI_HASUU3=2, SCODE2='B07', BUMON=1, ADD2=:ADD2")
+        .Set("ADD2", platform::Sjis("二階 "))
+        .Execute();
+    tr.Commit();
+    ASSERT_TRUE(DM().fnGetAccInfo());
+    {
+        const TAccInfo& a = DM().AccInfo;
+        EXPECT_EQ(a.SdaiHasuu2, 1);
+        EXPECT_EQ(a.SdaiHasuu3, 2);
+        EXPECT_EQ(a.GenkaUse, 1);
+        EXPECT_EQ(a.GenkaHword, (std::array<std::string, 7>{"", "", "", platform::Sjis("材料費"),
+                                                            platform::Sjis("労務費"), platform::Sjis("経費"),
+                                                            platform::Sjis("外注加工費")}));
+        EXPECT_EQ(a.Bumon, 1);
+        EXPECT_EQ(a.Skana, platform::Sjis("ヤマダセイサクショ"));
+        EXPECT_EQ(a.Post, "144-0052");
+        EXPECT_EQ(a.Add1, platform::Sjis("東京都大田区蒲田五丁目10番1号"));
+        EXPECT_EQ(a.Add2, platform::Sjis("二階 "));
+        EXPECT_EQ(a.Tel, "03-1111-2222");
+        EXPECT_EQ(a.AoAdd1, platform::Sjis("東京都大田区蒲田五丁目10番1号"));
+        EXPECT_EQ(a.AoAdd2, "");
+        EXPECT_EQ(a.AoKana, platform::Sjis("ヤマダ タロウ"));
+        EXPECT_EQ(a.AoSimei, platform::Sjis("山田 太郎"));
+        EXPECT_EQ(a.AoGyoushu, platform::Sjis("金属加工業"));
+        EXPECT_EQ(a.AoYago, platform::Sjis("山田製作所"));
+        EXPECT_EQ(a.AoKanyu, platform::Sjis("蒲田青色申告会"));
+        EXPECT_EQ(a.AoTel, "03-1111-2222");
+        EXPECT_EQ(a.AoShokugyo1, platform::Sjis("製造業"));
+        EXPECT_EQ(a.AoShokugyo2, "");
+        EXPECT_EQ(a.Scode2, "B07");
+    }
+
+    tr.Start();
+    for (const char* column : {"SDAI_HASUU2", "SDAI_HASUU3", "GENKA_USE", "GENKA_HWORD6"})
+        db::Statement(tr, std::string("ALTER TABLE ACCDEF1 DROP ") + column).Execute();
+    tr.Commit();
+    ASSERT_TRUE(DM().fnGetAccInfo());
+    const TAccInfo& a = DM().AccInfo;
+    EXPECT_EQ(a.SdaiHasuu2, 0);
+    EXPECT_EQ(a.SdaiHasuu3, 0);
+    EXPECT_EQ(a.GenkaUse, 0);
+    EXPECT_EQ(a.GenkaHword[5], platform::Sjis("経費"));
+    EXPECT_EQ(a.GenkaHword[6], "");
+    EXPECT_EQ(a.Scode2, "B07");
     EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
 }
 

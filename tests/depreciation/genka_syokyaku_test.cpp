@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dataset/data_module.h"
 #include "depreciation/genka_syokyaku.h"
 
 // Every expected figure below is worked out by hand in the comment beside it,
@@ -523,6 +524,27 @@ TEST(Depreciation, FiscalPeriodLongerThanTwelveMonthsProratesNothing) {
         {"expensed", fifteen, Asset(5, 0, 250'000, Date(2024, 3, 15), 0, 1, 12), 250'000},
     };
     for (const auto& c : cases) ExpectOrdinary(c);
+}
+
+// The schedule of the connected data set takes every fact, the three rounding
+// modes included, from the data module's record.
+TEST(Depreciation, FactsComeWholeFromTheDataModulesRecord) {
+    dataset::TAccInfo a;
+    a.DataType = kMedical;
+    a.Kishu = Date(2024, 4, 1);
+    a.Kimatu = Date(2025, 3, 31);
+    a.Sime = 20;
+    a.SdaiHasuu1 = 1;
+    a.SdaiHasuu2 = 2;
+    a.SdaiHasuu3 = 1;
+    const TSyokyakuFacts f = FactsFromAccInfo(a);
+    EXPECT_EQ(f.DataType, kMedical);
+    EXPECT_EQ(f.Kishu, Date(2024, 4, 1));
+    EXPECT_EQ(f.Kimatu, Date(2025, 3, 31));
+    EXPECT_EQ(f.Sime, 20);
+    EXPECT_EQ(f.SdaiHasuu1, 1);
+    EXPECT_EQ(f.SdaiHasuu2, 2);
+    EXPECT_EQ(f.SdaiHasuu3, 1);
 }
 
 }  // namespace

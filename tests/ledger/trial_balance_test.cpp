@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <map>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "dataset/data_module.h"
 #include "db/firebird.h"
 #include "startup/startup_env.h"
 #include "platform/codec.h"
@@ -441,6 +443,31 @@ TEST(TrialBalanceRead, CorporationsSaveTheCarriedForwardProfit) {
     EXPECT_EQ(CarriedProfitByPeriod()[5], Amount());
 }
 
+// The reading of the connected data set takes its facts from the data
+// module's record: the cost-report captions without the blank padding of CHAR
+// columns, whether it keeps cost reports and departments.
+TEST(TrialBalanceRead, FactsOfTheDataModuleCarryItsCostReportAndDepartmentSettings) {
+    dataset::CreateDataModule();
+    dataset::TAccInfo& a = dataset::DM().AccInfo;
+    a.DataType = 2;
+    a.CodeType = 4;
+    a.KaisiNo = 7;
+    a.GenkaUse = 1;
+    a.GenkaHword = {"", "", "", Sjis("材料費  "), Sjis("労務費"), "", Sjis("外注 加工 ")};
+    a.Bumon = 1;
+    a.TotalNames["5580"] = Sjis("原価");
+    const TBalanceFacts f = BalanceFactsOfDataModule();
+    dataset::DestroyDataModule();
+    EXPECT_EQ(f.DataType, 2);
+    EXPECT_EQ(f.CodeType, 4);
+    EXPECT_EQ(f.KaisiNo, 7);
+    EXPECT_EQ(f.GenkaUse, 1);
+    EXPECT_EQ(f.GenkaHword, (std::array<std::string, 7>{"", "", "", Sjis("材料費"), Sjis("労務費"), "",
+                                                        Sjis("外注 加工")}));
+    EXPECT_EQ(f.Bumon, 1);
+    EXPECT_EQ(f.TotalNames.at("5580"), Sjis("原価"));
+}
+
 // ---------------------------------------------------------------------------
 // Calculation
 
@@ -790,10 +817,9 @@ protected:
     }
 
     // The tables and the settlement procedure the reading uses, in the
-    // shapes the accounting database gives them.
+    // shapes the accounting database gives them. The basic settings are not
+    // among them: the reading takes those from its facts.
     void CreateObjects() {
-        Run("CREATE TABLE ACCDEF1 (REC INTEGER, BUMON INTEGER, GENKA_USE INTEGER, GENKA_HWORD3 VARCHAR(40), "
-            "GENKA_HWORD4 VARCHAR(40), GENKA_HWORD5 VARCHAR(40), GENKA_HWORD6 VARCHAR(40))");
         Run("CREATE TABLE ACCTOTALNAME (KGROUP CHAR(4), ARRAYNUM INTEGER, PLUSNAME VARCHAR(40), "
             "MINUSNAME VARCHAR(40), MODIFY INTEGER, KESSAN_USE INTEGER, KESSAN_TEXT VARCHAR(40), KESKUBUN INTEGER)");
         std::string columns = "GROUPM1 CHAR(4), GROUPM2 CHAR(4), USERCODE VARCHAR(10), KCODE VARCHAR(10), "
@@ -827,9 +853,6 @@ protected:
 
         db::Transaction t(db_, db::Transaction::Kind::ReadCommitted);
         t.Start();
-        db::Statement(t, "INSERT INTO ACCDEF1 VALUES (1, 0, 1, :H3, 'H4', 'H5', 'H6')")
-            .Set("H3", Sjis("製造原価"))
-            .Execute();
         db::Statement total(t, "INSERT INTO ACCTOTALNAME VALUES (:KGROUP, :ARRAYNUM, :PLUS, :MINUS, :MODIFY, 0, '', 0)");
         total.Set("KGROUP", "5900").Set("ARRAYNUM", 36).Set("PLUS", Sjis("売上総利益")).Set("MINUS", Sjis("売上総損失"));
         total.Set("MODIFY", 1).Execute();
@@ -851,8 +874,17 @@ protected:
         t.Commit();
     }
 
+    // A data set that keeps cost reports and no departments.
+    static TBalanceFacts Facts() {
+        TBalanceFacts facts;
+        facts.GenkaUse = 1;
+        facts.GenkaHword = {"", "", "", Sjis("製造原価"), "H4", "H5", "H6"};
+        facts.Bumon = 0;
+        return facts;
+    }
+
     bool Read(TBalanceRows& rows, TQSORT& keys, int& lastKey, db::Transaction& snapshot) {
-        return ReadTrialBalanceOn(snapshot, TBalanceFacts{}, rows, kOrdinaryRowCount - 1, keys, 0, 0, 1,
+        return ReadTrialBalanceOn(snapshot, Facts(), rows, kOrdinaryRowCount - 1, keys, 0, 0, 1,
                                   TBalanceSource::Settlement, 10, 1, "dummy", "dummy", lastKey);
     }
 
@@ -894,7 +926,6 @@ TEST_F(TrialBalanceDb, ReadsTheSettlementProcedureAndNamesBySign) {
 }
 
 TEST_F(TrialBalanceDb, MissingProcedureRollsBackAndReports) {
-    Run("CREATE TABLE ACCDEF1 (REC INTEGER, BUMON INTEGER)");
     Run("CREATE TABLE ACCTOTALNAME (KGROUP CHAR(4), ARRAYNUM INTEGER, PLUSNAME VARCHAR(40), KESKUBUN INTEGER)");
     Run("INSERT INTO ACCTOTALNAME VALUES ('1900', 11, 'A', 0)");
     test::MessageRecorder recorder;

@@ -394,5 +394,20 @@ TEST_F(DemoStatement, AFailedReadingFailsTheLoadWithTheStatementsMessage) {
     EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
 }
 
+// The header comes from the data module's record; a store loaded before the
+// record was read fails instead of printing an empty proprietor.
+TEST_F(DemoStatement, ALoadWithoutTheDataModulesRecordFails) {
+    DM().AccInfo = dataset::TAccInfo();
+    TIppanKessansyoIO s;
+    try {
+        s.Load(0);
+        FAIL() << "the load went on without the basic settings";
+    } catch (const EStatementError& e) {
+        EXPECT_STREQ(e.what(), kStatementReadFailed);
+        EXPECT_EQ(e.Where, "TKojinKessansyoIO.SelectIppan");
+    }
+    EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
+}
+
 }  // namespace
 }  // namespace zr::statements
