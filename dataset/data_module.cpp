@@ -313,22 +313,29 @@ bool TDM::fnGetAccInfo() {
             a.GenkaUse = optionalInt("GENKA_USE");
             for (int i = 3; i <= 6; ++i)
                 a.GenkaHword[std::size_t(i)] = optionalText("GENKA_HWORD" + std::to_string(i));
-            a.Skana = q.AsString("SKANA");
-            a.Post = q.AsString("POST");
-            a.Add1 = q.AsString("ADD1");
-            a.Add2 = q.AsString("ADD2");
-            a.Tel = q.AsString("TEL");
-            a.AoAdd1 = q.AsString("AO_ADD1");
-            a.AoAdd2 = q.AsString("AO_ADD2");
-            a.AoKana = q.AsString("AO_KANA");
-            a.AoSimei = q.AsString("AO_SIMEI");
-            a.AoGyoushu = q.AsString("AO_GYOUSHU");
-            a.AoYago = q.AsString("AO_YAGO");
-            a.AoKanyu = q.AsString("AO_KANYU");
-            a.AoTel = q.AsString("AO_TEL");
-            a.AoShokugyo1 = q.AsString("AO_SHOKUGYO1");
-            a.AoShokugyo2 = q.AsString("AO_SHOKUGYO2");
-            a.Scode2 = q.AsString("SCODE2");
+            const std::pair<std::string*, const char*> header[] = {
+                {&a.Skana, "SKANA"},
+                {&a.Post, "POST"},
+                {&a.Add1, "ADD1"},
+                {&a.Add2, "ADD2"},
+                {&a.Tel, "TEL"},
+                {&a.AoAdd1, "AO_ADD1"},
+                {&a.AoAdd2, "AO_ADD2"},
+                {&a.AoKana, "AO_KANA"},
+                {&a.AoSimei, "AO_SIMEI"},
+                {&a.AoGyoushu, "AO_GYOUSHU"},
+                {&a.AoYago, "AO_YAGO"},
+                {&a.AoKanyu, "AO_KANYU"},
+                {&a.AoTel, "AO_TEL"},
+                {&a.AoShokugyo1, "AO_SHOKUGYO1"},
+                {&a.AoShokugyo2, "AO_SHOKUGYO2"},
+                {&a.Scode2, "SCODE2"},
+            };
+            a.HeaderComplete = true;
+            for (const auto& [field, column] : header) {
+                a.HeaderComplete = a.HeaderComplete && q.HasField(column);
+                *field = optionalText(column);
+            }
         }
         a.DataTypeName = DataTypeName(a.DataType);
         if (a.DataTypeName.empty())

@@ -51,6 +51,10 @@ struct TAccInfo {
     std::string Skana, Post, Add1, Add2, Tel;
     std::string AoAdd1, AoAdd2, AoKana, AoSimei, AoGyoushu, AoYago, AoKanyu, AoTel, AoShokugyo1, AoShokugyo2;
     std::string Scode2;
+    // False when the record lacks any of these header columns (a data set
+    // that keeps no blue-return entries): it still connects, and only the
+    // statement, which needs them, fails.
+    bool HeaderComplete = false;
     std::map<std::string, std::string> TotalNames;  // group → total name ("PLUSNAME")
     // Fixed account name → (account code, user code).
     std::map<std::string, std::pair<std::string, std::string>> SystemCodes;

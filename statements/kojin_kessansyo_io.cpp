@@ -117,6 +117,7 @@ void TKojinKessansyoIO::ReadBasicSettings() {
     const dataset::TAccInfo& a = dataset::DM().AccInfo;
     // A record the data module has read always has a known data type.
     if (a.DataType == 0) throw std::runtime_error("basic settings (ACCDEF1) not read");
+    if (!a.HeaderComplete) throw std::runtime_error("basic settings (ACCDEF1) without the statement's header columns");
     h.SKANA = a.Skana;
     h.SHOUGOU = a.Shougou;
     h.POST = a.Post;

@@ -231,10 +231,13 @@ TEST_P(DataModuleTest, TheRecordHoldsTheBasicSettingsAndDefaultsWhatOlderDataSet
         EXPECT_EQ(a.AoShokugyo1, platform::Sjis("製造業"));
         EXPECT_EQ(a.AoShokugyo2, "");
         EXPECT_EQ(a.Scode2, "B07");
+        EXPECT_TRUE(a.HeaderComplete);
     }
 
+    // A data set without a blue-return header column still connects; only
+    // the statement, which needs it, refuses it.
     tr.Start();
-    for (const char* column : {"SDAI_HASUU2", "SDAI_HASUU3", "GENKA_USE", "GENKA_HWORD6"})
+    for (const char* column : {"SDAI_HASUU2", "SDAI_HASUU3", "GENKA_USE", "GENKA_HWORD6", "AO_KANYU"})
         db::Statement(tr, std::string("ALTER TABLE ACCDEF1 DROP ") + column).Execute();
     tr.Commit();
     ASSERT_TRUE(DM().fnGetAccInfo());
@@ -245,6 +248,8 @@ TEST_P(DataModuleTest, TheRecordHoldsTheBasicSettingsAndDefaultsWhatOlderDataSet
     EXPECT_EQ(a.GenkaHword[5], platform::Sjis("経費"));
     EXPECT_EQ(a.GenkaHword[6], "");
     EXPECT_EQ(a.Scode2, "B07");
+    EXPECT_EQ(a.AoKanyu, "");
+    EXPECT_FALSE(a.HeaderComplete);
     EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
 }
 

@@ -395,18 +395,25 @@ TEST_F(DemoStatement, AFailedReadingFailsTheLoadWithTheStatementsMessage) {
 }
 
 // The header comes from the data module's record; a store loaded before the
-// record was read fails instead of printing an empty proprietor.
-TEST_F(DemoStatement, ALoadWithoutTheDataModulesRecordFails) {
-    DM().AccInfo = dataset::TAccInfo();
-    TIppanKessansyoIO s;
-    try {
-        s.Load(0);
-        FAIL() << "the load went on without the basic settings";
-    } catch (const EStatementError& e) {
-        EXPECT_STREQ(e.what(), kStatementReadFailed);
-        EXPECT_EQ(e.Where, "TKojinKessansyoIO.SelectIppan");
+// record was read, or on a record without the header columns, fails instead
+// of printing an empty proprietor.
+TEST_F(DemoStatement, ALoadWithoutTheDataModulesHeaderFails) {
+    const dataset::TAccInfo read = DM().AccInfo;
+    dataset::TAccInfo incomplete = read;
+    incomplete.HeaderComplete = false;
+    for (const dataset::TAccInfo& record : {dataset::TAccInfo(), incomplete}) {
+        DM().AccInfo = record;
+        TIppanKessansyoIO s;
+        try {
+            s.Load(0);
+            ADD_FAILURE() << "the load went on without the basic settings";
+        } catch (const EStatementError& e) {
+            EXPECT_STREQ(e.what(), kStatementReadFailed);
+            EXPECT_EQ(e.Where, "TKojinKessansyoIO.SelectIppan");
+        }
+        EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
     }
-    EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
+    DM().AccInfo = read;
 }
 
 }  // namespace
