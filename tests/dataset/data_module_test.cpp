@@ -40,17 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 enum class Mode { StandAlone, ClientServer };
 
-// Every file of the tree readable and writable by the server's own user.
-void OpenToServer(const fs::path& root) {
-    fs::permissions(root, fs::perms::all, fs::perm_options::add);
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        fs::permissions(entry.path(),
-                        entry.is_directory() ? fs::perms::all
-                                             : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
-                        fs::perm_options::add);
-}
-
 class DataModuleTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
@@ -71,7 +60,7 @@ protected:
             e.DbPassword = "tavelo";
         }
         root_ = refdb::BuildDemo(dir_.Path());
-        if (GetParam() == Mode::ClientServer) OpenToServer(dir_.Path());
+        if (GetParam() == Mode::ClientServer) test::OpenToServer(dir_.Path());
         e.AppInfo.DataDefFile = "ACCDEF.FDB";
         e.AppInfo.DataFile = "ACCDAT.FDB";
         e.SysDir = root_.SysDir.string();

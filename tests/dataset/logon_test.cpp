@@ -27,16 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 enum class Mode { StandAlone, ClientServer };
 
-// Every file of the tree readable and writable by the server's own user.
-void OpenToServer(const fs::path& root) {
-    fs::permissions(root, fs::perms::all, fs::perm_options::add);
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::owner_read | fs::perms::owner_write |
-                                                                                  fs::perms::group_read | fs::perms::group_write |
-                                                                                  fs::perms::others_read | fs::perms::others_write,
-                        fs::perm_options::add);
-}
-
 class LogonTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
@@ -60,12 +50,7 @@ protected:
         e.PcName = "test-pc";
         e.AppDisplayName = "Zeltor連動コンポーネント";
         if (server_) {
-            OpenToServer(dir_.Path());
-            platform::IniFile ini(root_.SettingsFile);
-            ini.WriteString("SERVER", "HOSTNAME", server_->Host);
-            ini.WriteString("SERVER", "SYSDIR", root_.SysDir.string());
-            ini.WriteString("SERVER", "USER", server_->User);
-            ini.WriteString("SERVER", "PASSWORD", server_->Password);
+            test::ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
         }
         CreateDataModule();
     }

@@ -29,14 +29,6 @@ std::string ReadAll(const fs::path& file) {
     return s.str();
 }
 
-// Every file of the tree readable and writable by the server's own user.
-void OpenToServer(const fs::path& root) {
-    fs::permissions(root, fs::perms::all, fs::perm_options::add);
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::all & ~fs::perms::owner_exec,
-                        fs::perm_options::add);
-}
-
 class ExportRunnerTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
@@ -56,12 +48,7 @@ protected:
         env_.Set("HOME", (dir_ / "home").string());
         env_.Set("XDG_DATA_HOME", (dir_ / "home").string());
         if (server_) {
-            OpenToServer(dir_.Path());
-            platform::IniFile ini(root_.SettingsFile);
-            ini.WriteString("SERVER", "HOSTNAME", server_->Host);
-            ini.WriteString("SERVER", "SYSDIR", root_.SysDir.string());
-            ini.WriteString("SERVER", "USER", server_->User);
-            ini.WriteString("SERVER", "PASSWORD", server_->Password);
+            test::ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
         }
     }
     void TearDown() override {

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "platform/ini.h"
 
 namespace zr::test {
 
@@ -29,6 +32,29 @@ inline std::optional<FbTestServer> TestServer() {
     if (!std::getenv("ZR_TEST_FB_HOST") || !std::getenv("ZR_TEST_FB_DIR")) return std::nullopt;
     return FbTestServer{env("ZR_TEST_FB_HOST", ""), env("ZR_TEST_FB_DIR", ""), env("ZR_TEST_FB_USER", "TAVELO"),
                         env("ZR_TEST_FB_PASSWORD", "tavelo")};
+}
+
+// Every file of the tree readable and writable by the server's own user, so
+// that the server can open the databases a test built in its temporary folder.
+inline void OpenToServer(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    constexpr fs::perms file = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+    fs::permissions(root, fs::perms::all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : file, fs::perm_options::add);
+}
+
+// Opens a built data root to the server and points the settings file's
+// "SERVER" section at it, as the server-settings dialog leaves it.
+inline void ServeRoot(const FbTestServer& server, const std::filesystem::path& rootDir,
+                      const std::filesystem::path& settingsFile, const std::filesystem::path& sysDir) {
+    OpenToServer(rootDir);
+    platform::IniFile ini(settingsFile);
+    ini.WriteString("SERVER", "HOSTNAME", server.Host);
+    ini.WriteString("SERVER", "SYSDIR", sysDir.string());
+    ini.WriteString("SERVER", "USER", server.User);
+    ini.WriteString("SERVER", "PASSWORD", server.Password);
 }
 
 }  // namespace zr::test
