@@ -5,18 +5,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/text.h"
+
 namespace zr::core {
 namespace {
 
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\0'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -67,7 +61,7 @@ std::int64_t RoundInt(double x) {
 }
 
 Amount StrToCurrDef(std::string_view text) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = Trim(text, kBlanksExceptNul);
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -169,7 +163,7 @@ std::string CurrToStr(Amount amount) {
 }
 
 Date StrToDateDef(std::string_view text) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = Trim(text, kBlanksExceptNul);
     int parts[3] = {0, 0, 0};
     int widths[3] = {0, 0, 0};
     char separator = 0;

@@ -5,23 +5,15 @@
 namespace zr::core {
 namespace {
 
-bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-void TrimInPlace(std::string& s) {
-    std::size_t begin = 0;
-    while (begin < s.size() && IsTrimmable(s[begin])) ++begin;
-    std::size_t end = s.size();
-    while (end > begin && IsTrimmable(s[end - 1])) --end;
-    s = s.substr(begin, end - begin);
-}
-
-bool StartsWithZenBlank(const std::string& s) { return s.size() >= 2 && std::string_view(s).substr(0, 2) == kZenkakuBlank; }
+bool StartsWithZenBlank(std::string_view s) { return s.size() >= 2 && s.substr(0, 2) == kZenkakuBlank; }
 
 // The text ends in a full-width blank character: the last two bytes are one,
 // and they form a character of their own rather than the second byte of the
 // character before and a stray "@".
-bool EndsWithZenBlank(const std::string& s) {
-    if (s.size() < 2 || std::string_view(s).substr(s.size() - 2) != kZenkakuBlank) return false;
+bool EndsWithZenBlank(std::string_view s) {
+    if (s.size() < 2 || s.substr(s.size() - 2) != kZenkakuBlank) return false;
     return IsLeadByteAt(s, int(s.size()) - 1);
 }
 
@@ -80,24 +72,33 @@ std::string PadLeftB(std::string_view text, int n) {
     return std::string(width - text.size(), ' ') + std::string(text);
 }
 
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+    const std::size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string_view::npos) return text.substr(text.size());
+    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
 std::string TrimZen(std::string_view text) {
-    std::string s(text);
-    TrimInPlace(s);
+    std::string_view s = Trim(text);
     bool removed = true;
     while (removed) {
         removed = false;
         if (StartsWithZenBlank(s)) {
-            s.erase(0, 2);
-            TrimInPlace(s);
+            s = Trim(s.substr(2));
             removed = true;
         }
         if (EndsWithZenBlank(s)) {
-            s.erase(s.size() - 2);
-            TrimInPlace(s);
+            s = Trim(s.substr(0, s.size() - 2));
             removed = true;
         }
     }
-    return s;
+    return std::string(s);
 }
 
 std::string RemoveBlanks(std::string_view text) {

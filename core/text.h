@@ -39,6 +39,30 @@ std::string PadRightB(std::string_view text, int n);
 // Not sanitised: a cut character stays cut.
 std::string PadLeftB(std::string_view text, int n);
 
+// The text without blanks at either end, as a view into it. A blank is any
+// byte from 0x00 to 0x20: NUL, a control character (tab, line ends ...) or
+// the half-width blank. A full-width blank stays (TrimZen removes those too).
+// Shift_JIS text is never split: the second byte of a double-byte character
+// is 0x40 or above, never a blank.
+std::string_view Trim(std::string_view text);
+
+// The same with the blanks named: only the bytes of blanks are trimmed. They
+// must lie below 0x40 (never the second byte of a double-byte character), so
+// that Shift_JIS text is not split either. For callers that trim a narrower
+// set than Trim; the sets they use follow.
+std::string_view Trim(std::string_view text, std::string_view blanks);
+
+// The bytes std::isspace takes in the "C" locale (numbers read from text
+// columns in db).
+inline constexpr std::string_view kAsciiSpaces = " \t\n\v\f\r";
+// The blanks of Trim without NUL: bytes 0x01 to 0x20 (the number and date
+// texts of core/numbers, where a NUL at either end stays, so that such text
+// reads as no number and no date).
+inline constexpr std::string_view kBlanksExceptNul =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
+    "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x20";
+static_assert(kBlanksExceptNul.size() == 0x20);
+
 // Trims half-width blanks and control characters at both ends, then keeps
 // removing a full-width blank at the start and one at the end (the last two
 // bytes), trimming again after each, until neither end has one.

@@ -1,20 +1,17 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "db/detail.h"
 #include "db/firebird.h"
 
 namespace zr::db {
 
 namespace {
 
+using detail::Upper;
+
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
-
-std::string Upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 // Skips blanks and comments from pos; returns the position of the next token.
 std::size_t SkipBlanks(std::string_view sql, std::size_t pos) {

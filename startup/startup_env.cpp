@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/text.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -12,12 +13,6 @@ namespace zr::startup {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 const char* YesNo(bool b) { return b ? "YES" : "NO"; }
 
@@ -31,7 +26,7 @@ void EnsureDir(const fs::path& dir) {
 std::string LocalSectionText(const platform::IniFile& ini) {
     std::string text;
     for (const auto& line : ini.ReadSectionValues("LOCAL")) text += line;
-    return Trimmed(text);
+    return std::string(core::Trim(text, " \t\r\n"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ using core::Date;
 using core::DateToWareki;
 using core::IsLeadByte;
 using core::RemoveBlanks;
+using core::Trim;
 using core::TWarekiRec;
 
 namespace fs = std::filesystem;
@@ -94,13 +95,6 @@ constexpr const char* kNoPermissionText =
     "この場所に保存するアクセス許可がありません。\r管理者に連絡してアクセス許可を取得してください。\r\r"
     "代わりに［ドキュメント］フォルダに保存しますか？\r";
 
-std::string TrimAscii(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
 std::string EraPart(const TWarekiRec& w, int eraKind) {
     if (eraKind == 1) return w.GengoName;
     if (eraKind == 2 || eraKind == 3) return w.GengoShort;
@@ -110,7 +104,7 @@ std::string EraPart(const TWarekiRec& w, int eraKind) {
 // Era kind 0 shows no era, so the blank before the year goes; kind 3 is the
 // compact form without any blank.
 std::string FinishEraText(std::string text, int eraKind) {
-    if (eraKind == 0) return TrimAscii(text);
+    if (eraKind == 0) return std::string(Trim(text));
     if (eraKind == 3) return RemoveBlanks(text);
     return text;
 }

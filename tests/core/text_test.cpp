@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "core/sorting.h"
@@ -61,6 +62,48 @@ TEST(FixedWidth, SpacesUpTo510) {
     EXPECT_EQ(Spaces(510), std::string(510, ' '));
     EXPECT_EQ(Spaces(511), "");
     EXPECT_EQ(Spaces(-1), "");
+}
+
+TEST(Trim, RemovesTheBlanksOfItsSetAtBothEnds) {
+    using namespace std::string_literals;
+    const std::string kSmallA = "\x83\x40";  // "ァ": second byte 0x40, the first above the blanks
+    struct Case {
+        std::string in;
+        std::optional<std::string_view> blanks;  // none: Trim's own set, 0x00-0x20
+        std::string out;
+    };
+    const Case cases[] = {
+        {"  abc  ", {}, "abc"},
+        {"a b", {}, "a b"},
+        {"\t\r\n\v\fabc\x01\x1F ", {}, "abc"},
+        {"\0 abc \0"s, {}, "abc"},
+        {"x\x7F", {}, "x\x7F"},  // DEL is above the blank
+        {"", {}, ""},
+        {" \t\r\n ", {}, ""},
+        // Full-width blanks stay, and no double-byte character is split.
+        {kZen + "abc" + kZen, {}, kZen + "abc" + kZen},
+        {" " + kZen + " ", {}, kZen},
+        {"\t" + kSmallA + kA + " ", {}, kSmallA + kA},
+        {kEq + "\x40 ", {}, kEq + "\x40"},
+        // The sets of the callers that trim less.
+        {" \t12\r\n", kAsciiSpaces, "12"},
+        {"\x01 12 \x1F", kAsciiSpaces, "\x01 12 \x1F"},
+        {"\0 12 "s, kBlanksExceptNul, "\0 12"s},
+        {"\x01\t12\x1F ", kBlanksExceptNul, "12"},
+        {" \t\r\nx\v", " \t\r\n", "x\v"},
+        {"\t a \t", " ", "\t a \t"},
+        {kSmallA + "  ", " ", kSmallA},
+        {"   ", " ", ""},
+        {"", " ", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string_view got = c.blanks ? Trim(c.in, *c.blanks) : Trim(c.in);
+        EXPECT_EQ(got, c.out) << "[" << c.in << "]";
+    }
+    // A view into the text, not a copy.
+    const std::string text = "  abc ";
+    EXPECT_EQ(Trim(text).data(), text.data() + 2);
+    EXPECT_EQ(Trim(text, " ").data(), text.data() + 2);
 }
 
 TEST(TrimZen, RemovesHalfAndFullWidthBlanksAtBothEnds) {

@@ -1,0 +1,77 @@
+// Attachment: connecting to, creating and dropping a database.
+
+#include "db/firebird.h"
+
+#include <stdexcept>
+
+#include "db/detail.h"
+
+namespace zr::db {
+
+using namespace detail;
+
+namespace {
+
+void AddCredentials(Xpb& dpb, const ConnectParams& p) {
+    if (!p.User.empty()) dpb.Str(isc_dpb_user_name, p.User);
+    if (!p.Password.empty()) dpb.Str(isc_dpb_password, p.Password);
+    if (!p.Charset.empty()) dpb.Str(isc_dpb_lc_ctype, p.Charset);
+    dpb.Int(isc_dpb_sql_dialect, kDialect);
+}
+
+}  // namespace
+
+Attachment::Attachment() : impl_(std::make_unique<Impl>()) {}
+
+Attachment::~Attachment() {
+    Disconnect();
+    for (Transaction::Impl* t : impl_->transactions) t->home = nullptr;
+}
+
+void Attachment::Connect(const ConnectParams& params) {
+    if (impl_->att) throw std::logic_error("Attachment::Connect: already connected");
+    Xpb dpb(IXpbBuilder::DPB);
+    AddCredentials(dpb, params);
+    Status st;
+    IAttachment* att = Dispatcher()->attachDatabase(&st, params.Database.c_str(), dpb.Length(), dpb.Buffer());
+    st.Check();
+    impl_->att = att;
+    ++impl_->generation;
+    params_ = params;
+}
+
+void Attachment::Create(const ConnectParams& params, int pageSize) {
+    if (impl_->att) throw std::logic_error("Attachment::Create: already connected");
+    Xpb dpb(IXpbBuilder::DPB);
+    AddCredentials(dpb, params);
+    dpb.Int(isc_dpb_page_size, pageSize);
+    if (!params.Charset.empty()) dpb.Str(isc_dpb_set_db_charset, params.Charset);
+    Status st;
+    IAttachment* att = Dispatcher()->createDatabase(&st, params.Database.c_str(), dpb.Length(), dpb.Buffer());
+    st.Check();
+    impl_->att = att;
+    ++impl_->generation;
+    params_ = params;
+}
+
+void Attachment::Disconnect() noexcept {
+    if (!impl_->att) return;
+    impl_->EndTransactions();
+    Status st;
+    impl_->att->detach(&st);
+    if (st.Failed()) impl_->att->release();
+    impl_->att = nullptr;
+}
+
+void Attachment::DropDatabase() {
+    if (!impl_->att) throw std::logic_error("Attachment::DropDatabase: not connected");
+    impl_->EndTransactions();
+    Status st;
+    impl_->att->dropDatabase(&st);
+    st.Check();
+    impl_->att = nullptr;
+}
+
+bool Attachment::Connected() const { return impl_->att != nullptr; }
+
+}  // namespace zr::db
