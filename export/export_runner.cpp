@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/text.h"
 #include "dataset/data_module.h"
 #include "dataset/db_errors.h"
 #include "export/syotokuzei_data_export.h"
@@ -29,10 +30,8 @@ constexpr const char* kEndsProgram = "アプリケーションを強制終了し
 // A data-list entry without a data name, or with a placeholder name, is a
 // free slot with no data set in it.
 bool IsFreeSlot(const std::string& enttext) {
-    const size_t b = enttext.find_first_not_of(' ');
-    if (b == std::string::npos) return true;
-    const std::string name = enttext.substr(b, enttext.find_last_not_of(' ') - b + 1);
-    return name == platform::Sjis("空き領域") || name == platform::Sjis("新しい領域");
+    const std::string_view name = core::Trim(enttext, " ");
+    return name.empty() || name == platform::Sjis("空き領域") || name == platform::Sjis("新しい領域");
 }
 
 }  // namespace
@@ -176,7 +175,7 @@ std::optional<std::string> TExportRunner::FolderOfRecord(int record) {
         Failed(MsgType::Error, {});
         return std::nullopt;
     }
-    if (!found || folder.find_first_not_of(' ') == std::string::npos) {
+    if (!found || core::Trim(folder, " ").empty()) {
         Failed(MsgType::Error, "データリストにレコード番号 " + std::to_string(record) + " がありません。");
         return std::nullopt;
     }
