@@ -19,15 +19,6 @@ std::int64_t RoundUnits(std::int64_t units, std::int64_t step) {
     return q;
 }
 
-// Delphi's Trim: every byte up to the blank (control characters included) at
-// both ends. No such byte is ever the second byte of a double-byte character.
-std::string TrimBlanks(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 // A whole number written in decimal digits, blanks around it allowed; false
 // for anything else (a sign, a letter, nothing at all).
 bool Digits(std::string_view text, int& value) {
@@ -53,7 +44,7 @@ std::string AmountText(core::Amount amount) {
 std::string CountText(int value) { return value == 0 ? std::string() : std::to_string(value); }
 
 std::string FittedName(std::string_view name, int width) {
-    return TrimBlanks(core::PadRightB(name, width));
+    return std::string(core::Trim(core::PadRightB(name, width)));
 }
 
 std::string HeiseiYearMonthText(int heiseiYear, int month) {
