@@ -95,7 +95,7 @@ const std::array<std::string, 2>& CostReportMarkerCodes() { return CodeTable().c
 
 namespace detail {
 void ForwardToFacilityLayout(const char* operation) {
-    throw std::logic_error(std::string(operation) + ": the facility layout of the trial balance is not available");
+    throw std::runtime_error(std::string(kFacilityLayoutMissing) + "(" + operation + ")");
 }
 }  // namespace detail
 

@@ -32,6 +32,11 @@ namespace zr::ledger {
 
 inline constexpr int kFirstTotalRow = 1;
 inline constexpr int kLastTotalRow = 50;
+
+// Why a data set with facility codes is not read: its trial balance has a
+// layout of its own that this program does not have (UTF-8).
+inline constexpr const char* kFacilityLayoutMissing =
+    "施設別の科目体系(医療法人の施設コード)の試算表には対応していません。";
 inline constexpr int kFirstAccountRow = 51;
 inline constexpr int kOrdinaryRowCount = 500;
 inline constexpr int kFacilityRowCount = 700;
@@ -284,7 +289,9 @@ bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, T
                         int& lastKey);
 
 // ReadTrialBalanceOn with the data module's snapshot transaction and facts of
-// the opened data set. Forwards to the facility layout when it is active.
+// the opened data set. First sets the code table for the data set's facility
+// flag (SetCodeTable); a data set with facility codes is refused with the
+// error box "試算表読込," + kFacilityLayoutMissing and false.
 bool ReadTrialBalance(TBalanceRows& rows, int lastRow, core::TQSORT& keys, int zenFlag, int apportion, int statementKind,
                       TBalanceSource source, int scope, int taxMode, const std::string& departmentCode,
                       const std::string& facilityCode, int& lastKey);
@@ -343,8 +350,8 @@ void CalcTrialBalance(TBalanceRows& rows, int lastRow, int excludeOpening, int b
 namespace detail {
 // Where every entry point hands over to the facility layout (medical
 // corporations with facility codes), whose chart has more total rows and its
-// own procedures. That layout is not part of this library yet: the call
-// throws std::logic_error naming the operation.
+// own procedures. That layout is not part of this program: the call throws
+// std::runtime_error with kFacilityLayoutMissing and the operation.
 [[noreturn]] void ForwardToFacilityLayout(const char* operation);
 }  // namespace detail
 

@@ -287,10 +287,8 @@ void CalcBalanceFigures(TBalanceRows& rows, int lastRow, int excludeOpening, int
         else if (g > "4000" && g <= "8400") reference = sales;
         if (!reference.IsZero()) r.Ratio = RoundRatio(r.RangeClosing, reference);
     }
-    // Each reference total is all of itself; with nothing in it there is
-    // nothing to compose and its ratio stays 0 like the rows it refers.
-    for (int n : {11, 27, 28})
-        if (!row(n).RangeClosing.IsZero()) row(n).Ratio = Amount::FromUnits(kHundredPercent);
+    // Each reference total is all of itself, also when it is empty.
+    for (int n : {11, 27, 28}) row(n).Ratio = Amount::FromUnits(kHundredPercent);
 
     if (facts.KaisiNo > 1 && (preset == -1 || preset == 7)) {
         // Bookkeeping started mid-year: the balance sheet opens with the
@@ -318,13 +316,15 @@ void CalcBalanceFigures(TBalanceRows& rows, int lastRow, int excludeOpening, int
         }
         // The proprietor's drawings and loans are settled into the capital,
         // so that the opening column shows them at zero and still balances.
-        // (The capital already stands for what the opening assets leave after
-        // the liabilities; adding that difference as well would count the
-        // proprietor's equity twice.)
+        // The capital also takes what the opening assets leave after the
+        // liabilities and the capital section (r11 - (r15 + r16)): nothing
+        // when the opening sheet balances, the missing capital when the
+        // bookkeeping started with assets and liabilities only.
         if (capital) {
             const Amount loansOpening = loans ? loans->RangeOpening : Amount();
             const Amount drawingsOpening = drawings ? drawings->RangeOpening : Amount();
-            capital->RangeOpening = loansOpening - drawingsOpening + capital->RangeOpening;
+            const Amount unexplained = row(11).RangeOpening - (row(15).RangeOpening + row(16).RangeOpening);
+            capital->RangeOpening = loansOpening - drawingsOpening + capital->RangeOpening + unexplained;
             if (drawings && drawings != capital) drawings->RangeOpening = Amount();
             if (loans && loans != capital) loans->RangeOpening = Amount();
         }
@@ -364,6 +364,10 @@ void CalcTrialBalance(TBalanceRows& rows, int lastRow, int excludeOpening, int b
         if (started) tr.Commit();
     } catch (const db::FbError& e) {
         ShowDbError(e, "pcBalanceSheet_Calcu");
+        if (started) tr.Rollback();
+        throw;
+    } catch (...) {
+        // Whatever ended the naming, the transaction it started ends with it.
         if (started) tr.Rollback();
         throw;
     }

@@ -457,19 +457,24 @@ constexpr ProcedureNames kStandardProcs{"SP_SISANHYO", "SP_SISANHYO_BUMONGOKEI",
 constexpr ProcedureNames kA4Procs{"SP_SISANHYO_A4", "SP_SISANHYO_BUMONGOKEI_A4", "SP_SISANHYO_BUMON_A4"};
 constexpr ProcedureNames kA3Procs{"SP_SISANHYO_A3", "SP_SISANHYO_BUMONGOKEI_A3", "SP_SISANHYO_BUMON_A3"};
 
-// The form layouts print one line per form line (EXTERA4 / EXTERA3): a form
-// line that several accounts point to but only one of them is in use would
-// otherwise print a stale caption over that one account's name.
+// The form layouts print one line per form line (EXTERA4 / EXTERA3). A form
+// line whose caption is the name of the one account in use on it prints
+// that account's name instead: the caption is cleared, both for a line that
+// several accounts point to of which only one is in use, and for a line that
+// only one account points to.
 void ClearSharedFormCaptions(db::Transaction& tr, TBalanceSource source) {
     const bool a4 = source == TBalanceSource::A4;
     const std::string table = a4 ? "\"EXTERA4\"" : "\"EXTERA3\"";
     const std::string ext = a4 ? "EXT1_A4" : "EXT1_A3";
-    const std::string shared = "SELECT " + ext + " FROM \"KAMOKUMST\" GROUP BY " + ext + " HAVING  COUNT( * ) > 1";
-    db::Statement q(tr, "UPDATE " + table + " SET KNAME1='' WHERE REC IN ( SELECT " + ext +
-                            " FROM \"KAMOKUMST\" WHERE USE=1 AND " + ext + " IN ( " + shared + " )  GROUP BY " + ext +
-                            "  HAVING  COUNT( * ) = 1) AND KNAME1 IN (SELECT KNAME FROM \"KAMOKUMST\" WHERE USE=1 AND " +
-                            ext + " IN ( " + shared + " ))");
-    q.Execute();
+    for (const char* pointedToBy : {"> 1", "= 1"}) {
+        const std::string lines =
+            "SELECT " + ext + " FROM \"KAMOKUMST\" GROUP BY " + ext + " HAVING  COUNT( * ) " + pointedToBy;
+        db::Statement q(tr, "UPDATE " + table + " SET KNAME1='' WHERE REC IN ( SELECT " + ext +
+                                " FROM \"KAMOKUMST\" WHERE USE=1 AND " + ext + " IN ( " + lines + " )  GROUP BY " +
+                                ext + "  HAVING  COUNT( * ) = 1) AND KNAME1 IN (SELECT KNAME FROM \"KAMOKUMST\" WHERE USE=1 AND " +
+                                ext + " IN ( " + lines + " ))");
+        q.Execute();
+    }
 }
 
 }  // namespace
@@ -614,9 +619,15 @@ TBalanceFacts BalanceFactsOfDataModule() {
 bool ReadTrialBalance(TBalanceRows& rows, int lastRow, TQSORT& keys, int zenFlag, int apportion, int statementKind,
                       TBalanceSource source, int scope, int taxMode, const std::string& departmentCode,
                       const std::string& facilityCode, int& lastKey) {
-    // Medical corporations with facility codes keep their own chart, read
-    // by the facility layout's reader.
-    if (FacilityLayoutActive()) detail::ForwardToFacilityLayout("ReadTrialBalance");
+    // The layout follows the connected data set: medical corporations with
+    // facility codes keep their own chart, read by the facility layout's
+    // reader, which this program does not have.
+    SetCodeTable(DM().AccInfo.FacilityManaged);
+    if (FacilityLayoutActive()) {
+        lastKey = kLastTotalRow;
+        ShowCommaMessage(std::string("試算表読込,") + kFacilityLayoutMissing, platform::MsgType::Error);
+        return false;
+    }
     return ReadTrialBalanceOn(AccTransaction("ACCDAT", true), BalanceFactsOfDataModule(), rows, lastRow, keys,
                               zenFlag, apportion, statementKind, source, scope, taxMode, departmentCode,
                               facilityCode, lastKey);

@@ -356,7 +356,10 @@ private:
                 .Execute();
             accounts_[acc.Code] = acc;
         }
-        if (debit != credit)
+        // Only a description that says so may open unbalanced: a mid-year
+        // start whose opening sheet books assets and liabilities without
+        // the capital.
+        if (debit != credit && !d_.value("unbalancedOpening", false))
             Fail(where_, "opening balances do not balance: debit " + std::to_string(debit.Yen()) + " yen, credit " +
                              std::to_string(credit.Yen()) + " yen");
         // Fixed names the accounting side looks up.

@@ -13,6 +13,11 @@ void Spares(std::vector<ChartLine>& v, const char* group, int from, int to, cons
     for (int i = from; i <= to; ++i) Add(v, group, i, "", tb, side);
 }
 
+// A sole proprietor's balance sheet in trial-balance groups: every liability
+// below "2800" (the long-term loans and deposits with the short-term
+// borrowings, "2180"-"2280"), and the capital and the proprietor's loans in
+// the first part of the capital section, "2800"-"3180", where the trial
+// balance settles the opening of a mid-year start into the capital.
 std::vector<ChartLine> General() {
     std::vector<ChartLine> v;
     const char* assets[] = {"現金", "当座預金", "定期預金", "その他の預金", "受取手形", "売掛金", "有価証券",
@@ -24,13 +29,13 @@ std::vector<ChartLine> General() {
     Spares(v, "1100", 17, 23, "1320", 1);
     Add(v, "1100", 24, "事業主貸", "1850", 1);
     const char* liab[] = {"支払手形", "買掛金", "借入金", "未払金", "前受金", "預り金"};
-    const char* liabTb[] = {"2110", "2120", "2900", "2200", "2210", "2300"};
+    const char* liabTb[] = {"2110", "2120", "2250", "2200", "2210", "2300"};
     for (int i = 0; i < 6; ++i) Add(v, "2100", i + 1, liab[i], liabTb[i], 3);
     Spares(v, "2100", 7, 13, "2310", 3);
     Add(v, "2100", 14, "貸倒引当金", "2350", 3);
     Spares(v, "2100", 15, 21, "2360", 3);
-    Add(v, "2100", 22, "事業主借", "3300", 3);
-    Add(v, "2100", 23, "元入金", "3200", 3);
+    Add(v, "2100", 22, "事業主借", "3120", 3);
+    Add(v, "2100", 23, "元入金", "3100", 3);
     Add(v, "2100", 24, "青色申告特別控除前の所得金額", "", 3);
     Add(v, "4100", 1, "売上(収入)金額", "4100", 3, false);
     Add(v, "4100", 2, "家事消費等", "4110", 3, false);
@@ -73,12 +78,12 @@ std::vector<ChartLine> RealEstate() {
     for (int i = 0; i < 18; ++i) Add(v, "1100", i + 1, assets[i], assetTb[i], 1);
     Spares(v, "1100", 19, 23, "1320", 1);
     Add(v, "1100", 24, "事業主貸", "1850", 1);
-    Add(v, "2100", 1, "借入金", "2900", 3);
+    Add(v, "2100", 1, "借入金", "2250", 3);
     Add(v, "2100", 2, "未払金", "2200", 3);
-    Add(v, "2100", 3, "保証金・敷金", "2950", 3);
+    Add(v, "2100", 3, "保証金・敷金", "2260", 3);
     Spares(v, "2100", 4, 21, "2310", 3);
-    Add(v, "2100", 22, "事業主借", "3300", 3);
-    Add(v, "2100", 23, "元入金", "3200", 3);
+    Add(v, "2100", 22, "事業主借", "3120", 3);
+    Add(v, "2100", 23, "元入金", "3100", 3);
     Add(v, "2100", 24, "青色申告特別控除前の所得金額", "", 3);
     Add(v, "4100", 1, "賃貸料", "4100", 3);
     Add(v, "4100", 2, "礼金・権利金・更新料", "4110", 3);
@@ -104,13 +109,13 @@ std::vector<ChartLine> Agriculture() {
     Spares(v, "1100", 19, 23, "1320", 1);
     Add(v, "1100", 24, "事業主貸", "1850", 1);
     const char* liab[] = {"買掛金", "借入金", "未払金", "前受金", "預り金"};
-    const char* liabTb[] = {"2120", "2900", "2200", "2210", "2300"};
+    const char* liabTb[] = {"2120", "2250", "2200", "2210", "2300"};
     for (int i = 0; i < 5; ++i) Add(v, "2100", i + 1, liab[i], liabTb[i], 3);
     Spares(v, "2100", 6, 13, "2310", 3);
     Add(v, "2100", 14, "貸倒引当金", "2350", 3);
     Spares(v, "2100", 15, 21, "2360", 3);
-    Add(v, "2100", 22, "事業主借", "3300", 3);
-    Add(v, "2100", 23, "元入金", "3200", 3);
+    Add(v, "2100", 22, "事業主借", "3120", 3);
+    Add(v, "2100", 23, "元入金", "3100", 3);
     Add(v, "2100", 24, "青色申告特別控除前の所得金額", "", 3);
     Add(v, "4100", 1, "販売金額", "4100", 3);
     Add(v, "4100", 2, "家事・事業消費金額", "4110", 3);

@@ -151,15 +151,18 @@ TEST_F(TrialBalanceLayout, RowCountAndCodesFollowTheLayout) {
     EXPECT_EQ(CostReportMarkerCodes()[1], "****");
 }
 
-TEST_F(TrialBalanceLayout, FacilityLayoutIsHandedOverBeforeAnyDatabaseWork) {
+// The reading refuses a facility data set through the data module (see the
+// data-set tests); the calculation refuses the layout before any database
+// work, with the same reason.
+TEST_F(TrialBalanceLayout, FacilityLayoutCalculationIsRefusedBeforeAnyDatabaseWork) {
     SetCodeTable(true);
     TBalanceRows rows(700);
-    TQSORT keys(700);
-    int lastKey = 0;
-    EXPECT_THROW(ReadTrialBalance(rows, 699, keys, 0, 0, 1, TBalanceSource::Settlement, 10, 0, "dummy", "dummy",
-                                  lastKey),
-                 std::logic_error);
-    EXPECT_THROW(CalcTrialBalance(rows, 699, 0, 1, 16, 1, -1), std::logic_error);
+    try {
+        CalcTrialBalance(rows, 699, 0, 1, 16, 1, -1);
+        ADD_FAILURE() << "the facility layout was calculated";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(kFacilityLayoutMissing), std::string::npos) << e.what();
+    }
 }
 
 TEST(TrialBalanceInit, ClearsRowsAndSetsFillerKeysWithinBounds) {
@@ -653,7 +656,8 @@ TEST(TrialBalanceCalc, NoSalesLeavesEveryProfitAndLossRatioZero) {
              {.g1 = "6100", .g2 = "6110", .bspl = "P", .dr = {{3, 40}}}});
     t.Calc(16, 1, -1);
     EXPECT_EQ(t[51].Ratio, Amount::FromUnits(1000000));
-    for (int n : {52, 28, 36, 37, 45}) EXPECT_EQ(t[n].Ratio, Amount()) << n;
+    for (int n : {52, 36, 37, 45}) EXPECT_EQ(t[n].Ratio, Amount()) << n;
+    EXPECT_EQ(t[28].Ratio, Amount::FromUnits(1000000));  // the reference total itself
 }
 
 // Ranges and presets on a balance-sheet row B and a profit-and-loss row P,
@@ -734,41 +738,58 @@ TEST(TrialBalanceCalc, PeriodBelowOneOnlyWarns) {
 // Bookkeeping starts in month 7 (KISHU0 = balance at the start):
 //   cash 1110 (1) 1200, allowance 1115 (2) 50, drawings 1700 (1) 300
 //   -> total assets r11 = 1200 - 50 + 300 = 1450
-//   payable 2110 (3) 400 -> r15; loans 3290 (3) 200 -> r20; capital 3320 (3) 600 -> r21
-// The capital then opens at loans - drawings + capital = 200 - 300 + 600 =
-// 500; drawings and loans open at 0.
+//   payable 2110 (3) 400 -> r15; loans 3100 (3) 200 and capital 3120 (3)
+//   -> r16, the first part of the capital section
+// The capital then opens at loans - drawings + capital + (r11 - (r15 + r16)):
+// with a balanced opening (capital 850) that is 200 - 300 + 850 = 750, and
+// without a booked capital the difference brings it to the same 750 (the
+// assets less drawings and liabilities, 1150 - 400); drawings and loans open
+// at 0.
 TEST(TrialBalanceCalc, MidYearStartOpensTheBalanceSheetAtTheFirstBookedMonth) {
     TBalanceFacts facts;
     facts.KaisiNo = 7;
-    const std::vector<Acc> accounts = {
-        {.g1 = "1100", .g2 = "1110", .opening = 1000, .dr = {{9, 100}}, .kishu0 = 1200, .kcode = "cash"},
-        {.g1 = "1100", .g2 = "1115", .side = 2, .kishu0 = 50, .kcode = "allowance"},
-        {.g1 = "1100", .g2 = "1700", .subrec = 24, .kishu0 = 300, .kcode = "drawings"},
-        {.g1 = "2100", .g2 = "2110", .side = 3, .kishu0 = 400, .kcode = "payable"},
-        {.g1 = "2100", .g2 = "3290", .side = 3, .subrec = 22, .kishu0 = 200, .kcode = "loans"},
-        {.g1 = "2100", .g2 = "3320", .side = 3, .subrec = 23, .kishu0 = 600, .kcode = "capital"},
-        {.g1 = "4100", .g2 = "4110", .side = 3, .bspl = "P", .kishu0 = 999, .kcode = "sales"}};
-    Table t(accounts, facts);
-    t.Calc(16, 1, -1, facts);
-    EXPECT_EQ(t[51].RangeOpening, Y(1200));
-    EXPECT_EQ(t[51].RangeClosing, Y(1100));  // the closing stays the year's
-    EXPECT_EQ(t[52].RangeOpening, Y(50));
-    EXPECT_EQ(t[53].RangeOpening, Amount());  // drawings
-    EXPECT_EQ(t[54].RangeOpening, Y(400));
-    EXPECT_EQ(t[55].RangeOpening, Amount());  // loans
-    EXPECT_EQ(t[56].RangeOpening, Y(500));
-    EXPECT_EQ(t[57].RangeOpening, Amount());  // profit and loss untouched
-    EXPECT_EQ(t[11].RangeOpening, Y(1450));
-    EXPECT_EQ(t[15].RangeOpening, Y(400));
-    EXPECT_EQ(t[20].RangeOpening, Y(200));
-    EXPECT_EQ(t[21].RangeOpening, Y(600));
-    EXPECT_EQ(t[27].RangeOpening, Amount());
+    for (const long long bookedCapital : {850LL, 0LL, 600LL}) {
+        SCOPED_TRACE(bookedCapital);
+        const std::vector<Acc> accounts = {
+            {.g1 = "1100", .g2 = "1110", .opening = 1000, .dr = {{9, 100}}, .kishu0 = 1200, .kcode = "cash"},
+            {.g1 = "1100", .g2 = "1115", .side = 2, .kishu0 = 50, .kcode = "allowance"},
+            {.g1 = "1100", .g2 = "1700", .subrec = 24, .kishu0 = 300, .kcode = "drawings"},
+            {.g1 = "2100", .g2 = "2110", .side = 3, .kishu0 = 400, .kcode = "payable"},
+            {.g1 = "2100", .g2 = "3100", .side = 3, .subrec = 22, .kishu0 = 200, .kcode = "loans"},
+            {.g1 = "2100", .g2 = "3120", .side = 3, .subrec = 23, .kishu0 = bookedCapital, .kcode = "capital"},
+            {.g1 = "4100", .g2 = "4110", .side = 3, .bspl = "P", .kishu0 = 999, .kcode = "sales"}};
+        Table t(accounts, facts);
+        t.Calc(16, 1, -1, facts);
+        EXPECT_EQ(t[51].RangeOpening, Y(1200));
+        EXPECT_EQ(t[51].RangeClosing, Y(1100));  // the closing stays the year's
+        EXPECT_EQ(t[52].RangeOpening, Y(50));
+        EXPECT_EQ(t[53].RangeOpening, Amount());  // drawings
+        EXPECT_EQ(t[54].RangeOpening, Y(400));
+        EXPECT_EQ(t[55].RangeOpening, Amount());  // loans
+        EXPECT_EQ(t[56].RangeOpening, Y(750));
+        EXPECT_EQ(t[57].RangeOpening, Amount());  // profit and loss untouched
+        EXPECT_EQ(t[11].RangeOpening, Y(1450));
+        EXPECT_EQ(t[15].RangeOpening, Y(400));
+        EXPECT_EQ(t[16].RangeOpening, Y(200 + bookedCapital));
+        EXPECT_EQ(t[27].RangeOpening, Amount());
 
-    // Only the year's own range takes the start balances.
-    Table q(accounts, facts);
-    q.Calc(16, 1, 0, facts);
-    EXPECT_EQ(q[51].RangeOpening, Y(1000));
-    EXPECT_EQ(q[56].RangeOpening, Amount());
+        // Only the year's own range takes the start balances.
+        Table q(accounts, facts);
+        q.Calc(16, 1, 0, facts);
+        EXPECT_EQ(q[51].RangeOpening, Y(1000));
+        EXPECT_EQ(q[56].RangeOpening, Amount());
+    }
+}
+
+// The reference totals are 100.0 % of themselves, also when they are empty.
+TEST(TrialBalanceCalc, ReferenceTotalsAreAHundredPercentEvenWhenEmpty) {
+    Table t({{.g1 = "1100", .g2 = "1110", .opening = 10}});
+    t.Calc(16, 1, -1);
+    for (int n : {11, 27, 28}) {
+        EXPECT_EQ(t[n].Ratio, Amount::FromUnits(1000000)) << n;
+    }
+    EXPECT_TRUE(t[28].RangeClosing.IsZero());
+    EXPECT_EQ(t[51].Ratio, Amount::FromUnits(1000000));  // cash is all the assets
 }
 
 TEST(TrialBalanceCalc, SecondRangeFromTheSameReadingResetsAccountFigures) {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "dataset/data_module.h"
 #include "startup/startup_env.h"
@@ -35,9 +39,17 @@ inline startup::TStartupEnv& StandAloneEnv(const refdb::BuiltRoot& root, const s
 // the end.
 class DemoEnvironment {
 public:
-    DemoEnvironment() {
+    DemoEnvironment() : DemoEnvironment(std::nullopt) {}
+    // A root of the given data-set descriptions (with the demo operators)
+    // instead of the demo data sets.
+    explicit DemoEnvironment(std::optional<std::vector<nlohmann::json>> datasets) {
         startup::Env() = startup::TStartupEnv();
-        root_ = refdb::BuildDemo(dir_.Path());
+        if (datasets) {
+            std::filesystem::create_directories(dir_ / "appdata");
+            root_ = refdb::BuildDataRoot(dir_ / "appdata", refdb::DemoSystemDescription(), *datasets);
+        } else {
+            root_ = refdb::BuildDemo(dir_.Path());
+        }
         env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
         env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
         startup::TStartupEnv& e = StandAloneEnv(root_, dir_ / "log");
