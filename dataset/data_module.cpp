@@ -146,6 +146,7 @@ bool TDM::fnGetSysDef() {
             sd.Reserve2 = q.HasField("RESERVE2") ? int(q.AsInt("RESERVE2")) : 0;
             sd.Reserve4 = q.HasField("RESERVE4") ? int(q.AsInt("RESERVE4")) : 0;
             sd.ZenkaiDrive = q.HasField("ZENKAIDRIVE") ? q.AsString("ZENKAIDRIVE") : std::string();
+            sd.KingakuPlus = q.HasField("KINGAKUPLUS") ? int(q.AsInt("KINGAKUPLUS")) : 0;
             return true;
         };
         TSysDef sd;
@@ -197,7 +198,7 @@ bool TDM::fnGetSysDef() {
     return false;
 }
 
-void TDM::LoadGengo() {
+bool TDM::LoadGengo() {
     TGengoArray eras;
     try {
         OwnTransaction own(IBTransactionDEF);
@@ -210,13 +211,19 @@ void TDM::LoadGengo() {
             g.StartYear = g.StartDate ? g.StartDate.Year() : int(q.AsInt("YEAROFFSET"));
             eras.push_back(std::move(g));
         }
+        q.Close();
         own.Commit();
-    } catch (const std::exception&) {
-        // An unreadable era table falls back to the built-in eras below.
-        eras.clear();
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.LoadGengo", "元号の取得に失敗しました。", false);
+        return false;
+    } catch (const std::exception& e) {
+        ShowErrorDetail("元号の取得に失敗しました。", e.what(), platform::MsgType::Error);
+        return false;
     }
+    // A system database that keeps no eras of its own uses the built-in ones.
     if (eras.empty()) InitGengo();
     else SetGengoTable(std::move(eras));
+    return true;
 }
 
 void TDM::DeleteLogonInfo() {

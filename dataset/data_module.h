@@ -74,6 +74,9 @@ struct TSysDef {
     int ServerDataPlace = 0;   // "サーバのデータの場所"
     int PermissionFree = 0;    // "SYSTEMINI" record 20, first reserve value
     bool EraDisplay = false;   // dates shown with the Japanese era
+    // 1: "金額" follows the names of total rows chosen by the sign of their
+    // closing ("KingakuPlus"; 0 where the row lacks the column).
+    int KingakuPlus = 0;
     std::string ZenkaiDrive;   // shared drive used last
 };
 
@@ -103,8 +106,10 @@ public:
     void AccDefDisconnect() noexcept;
     // The operator's settings (SYSDEF, SYSTEMINI, SYSREG); false after the report.
     bool fnGetSysDef();
-    // The era table from GENGO; the built-in eras when it stays empty.
-    void LoadGengo();
+    // The era table from GENGO; the built-in eras when the table is read and
+    // holds no era. False after the report when it cannot be read; the era
+    // table is then left as it was.
+    bool LoadGengo();
     void DeleteLogonInfo();
     // Connects the data set in the folder (empty: the current data folder).
     // With updateInfo the status record is marked in use (and written to the

@@ -245,9 +245,7 @@ LogonOutcome LogOn(const LogonRequest& request) {
 
 bool LoadOperatorSettings() {
     TDM& dm = DM();
-    if (!dm.fnGetSysDef()) return false;
-    dm.LoadGengo();
-    return true;
+    return dm.fnGetSysDef() && dm.LoadGengo();
 }
 
 }  // namespace zr::dataset

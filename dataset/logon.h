@@ -56,8 +56,8 @@ struct LogonOutcome {
 LogonOutcome LogOn(const LogonRequest& request);
 
 // What follows a successful log-on on the wizard's first display: the
-// operator's settings and the era table. False after the settings read
-// failed (reported); the caller then deletes the log-on record and ends.
+// operator's settings and the era table. False after either read failed
+// (reported); the caller then deletes the log-on record and ends.
 bool LoadOperatorSettings();
 
 // The application's display name put into the messages that name it.

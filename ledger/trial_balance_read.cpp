@@ -610,9 +610,7 @@ TBalanceFacts BalanceFactsOfDataModule() {
     facts.GenkaUse = info.GenkaUse;
     for (int i = 3; i <= 6; ++i) facts.GenkaHword[std::size_t(i)] = TrimRight(info.GenkaHword[std::size_t(i)]);
     facts.Bumon = info.Bumon;
-    // The operator's KingakuPlus setting is not loaded by the data module
-    // yet; names chosen by sign go without "金額" until it is.
-    facts.KingakuPlus = 0;
+    facts.KingakuPlus = DM().SysDef.KingakuPlus;
     return facts;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/calendar.h"
@@ -25,8 +26,11 @@
 
 namespace zr::dataset {
 
+using core::BuiltInGengo;
 using core::Date;
 using core::GengoTable;
+using core::SetGengoTable;
+using core::TGengoArray;
 using core::PeriodsBeforeMonth;
 using startup::Env;
 using startup::Hooks;
@@ -100,6 +104,13 @@ protected:
         DM().AllDataAllowed = r.num == 1;
         ASSERT_TRUE(DM().fnGetSysDef());
     }
+    // Runs one statement on the system database and commits it.
+    static void ExecDef(const std::string& sql) {
+        db::Transaction& tr = DM().IBTransactionDEF;
+        tr.Start();
+        db::Statement(tr, sql).Execute();
+        tr.Commit();
+    }
     std::string Folder(int index = 0) const { return root_.Datasets.at(size_t(index)).Folder.string(); }
     std::string StatusFileStatus(const std::string& folder) {
         return platform::IniFile(fs::path(folder) / "ACCDAT.ini").ReadString("DATASTS", "STATUS");
@@ -122,6 +133,7 @@ TEST_P(DataModuleTest, LogOnSettingsErasAndLogOff) {
     Env().LogonCode = 10000 * 10000 + 10;
     ASSERT_TRUE(DM().fnGetSysDef());
     EXPECT_EQ(DM().SysDef.DataCheck, 1);
+    EXPECT_EQ(DM().SysDef.KingakuPlus, 0);
     ASSERT_TRUE(DM().fnGetSysDef());  // the row made on first use is read back
 
     TSysIniRec office;
@@ -133,7 +145,7 @@ TEST_P(DataModuleTest, LogOnSettingsErasAndLogOff) {
     EXPECT_EQ(back.Reserve[2], 7);
     EXPECT_EQ(back.Sstr, office.Sstr);
 
-    DM().LoadGengo();
+    ASSERT_TRUE(DM().LoadGengo());
     ASSERT_FALSE(GengoTable().empty());
     EXPECT_EQ(GengoTable().front().ShortName, "R");
     EXPECT_EQ(GengoTable().front().StartDate, Date(2019, 5, 1));
@@ -141,6 +153,57 @@ TEST_P(DataModuleTest, LogOnSettingsErasAndLogOff) {
     DM().DeleteLogonInfo();
     EXPECT_NE(LogOn("pc-b", 10, "demo").num, -3);
     EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+}
+
+// The operator's "KingakuPlus" comes from his own row; a system database
+// whose SYSDEF has no such column reads as 0.
+TEST_P(DataModuleTest, KingakuPlusIsReadFromTheOperatorsRow) {
+    LogOnOperator(10, "demo");
+    const std::string operatorRow = " WHERE OPCODE=" + std::to_string(Env().LogonCode);
+    for (int value : {1, 0}) {
+        SCOPED_TRACE(value);
+        ExecDef("UPDATE SYSDEF SET KingakuPlus=" + std::to_string(value) + operatorRow);
+        ASSERT_TRUE(DM().fnGetSysDef());
+        EXPECT_EQ(DM().SysDef.KingakuPlus, value);
+    }
+    ExecDef("UPDATE SYSDEF SET KingakuPlus=1" + operatorRow);
+    ExecDef("ALTER TABLE SYSDEF DROP KingakuPlus");
+    ASSERT_TRUE(DM().fnGetSysDef());
+    EXPECT_EQ(DM().SysDef.KingakuPlus, 0);
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+}
+
+// The eras as (name, sign, first day), for comparing tables.
+std::vector<std::tuple<std::string, std::string, Date>> Eras(const TGengoArray& table) {
+    std::vector<std::tuple<std::string, std::string, Date>> out;
+    for (const auto& g : table) out.emplace_back(g.Name, g.ShortName, g.StartDate);
+    return out;
+}
+
+// An era table that is read but empty gives the built-in eras; one that
+// cannot be read is reported, fails the load and leaves the eras as they were.
+TEST_P(DataModuleTest, AnEmptyEraTableGivesTheBuiltInErasAndAnUnreadableOneIsReported) {
+    LogOnOperator(10, "demo");
+    const TGengoArray stale = {{"X", "X", Date(2000, 1, 1), 2000}};
+
+    SetGengoTable(stale);
+    ExecDef("DELETE FROM GENGO");
+    ASSERT_TRUE(DM().LoadGengo());
+    EXPECT_EQ(Eras(GengoTable()), Eras(BuiltInGengo()));
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+
+    // The table read above stays in use by the attachment until it closes.
+    DM().AccDefDisconnect();
+    ASSERT_TRUE(DM().fnAccDefConnected());
+    ExecDef("DROP TABLE GENGO");
+    SetGengoTable(stale);
+    EXPECT_FALSE(DM().LoadGengo());
+    EXPECT_EQ(Eras(GengoTable()), Eras(stale));
+    EXPECT_FALSE(DM().IBTransactionDEF.InTransaction());
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_EQ(messages_.entries[0].type, platform::MsgType::Error);
+    EXPECT_NE(messages_.entries[0].text.find("元号の取得に失敗しました。"), std::string::npos);
+    EXPECT_NE(platform::ReadFileBytes(Env().LogDir / "ErrFbAccess.log").find("TDM.LoadGengo"), std::string::npos);
 }
 
 TEST_P(DataModuleTest, ConnectsReadsAndReleasesADataSet) {

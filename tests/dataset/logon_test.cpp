@@ -92,6 +92,19 @@ TEST_P(LogonTest, AnOperatorWithEveryDataSetLogsOnAndTheModeIsRemembered) {
     EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
 }
 
+// An era table that cannot be read fails the settings after log-on, as an
+// unreadable operator row does: the log-on then ends.
+TEST_P(LogonTest, AnUnreadableEraTableFailsTheOperatorSettings) {
+    ASSERT_EQ(Try("10", "demo").Result, LogonResult::Ok);
+    db::Transaction& tr = DM().IBTransactionDEF;
+    tr.Start();
+    db::Statement(tr, "DROP TABLE GENGO").Execute();
+    tr.Commit();
+    EXPECT_FALSE(LoadOperatorSettings());
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_NE(messages_.entries[0].text.find("元号の取得に失敗しました。"), std::string::npos);
+}
+
 TEST_P(LogonTest, AnOperatorWithRightsPerDataSetIsNotAllowedEverything) {
     const LogonOutcome o = Try("30", "demo30");
     ASSERT_EQ(o.Result, LogonResult::Ok) << o.Message;

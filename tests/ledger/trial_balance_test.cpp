@@ -471,6 +471,27 @@ TEST(TrialBalanceRead, FactsOfTheDataModuleCarryItsCostReportAndDepartmentSettin
     EXPECT_EQ(f.TotalNames.at("5580"), Sjis("原価"));
 }
 
+// The operator's KingakuPlus setting reaches the naming of the totals by sign
+// through the data module's facts.
+TEST(TrialBalanceRead, FactsOfTheDataModuleCarryTheOperatorsKingakuPlus) {
+    const std::vector<Acc> profit = {{.g1 = "4100", .g2 = "4110", .side = 3, .bspl = "P", .cr = {{5, 100}}}};
+    const TotalNameLookup names = [](const std::string& code) -> std::optional<TTotalRowName> {
+        if (code == "5900") return TTotalRowName{Sjis("売上総利益"), Sjis("売上総損失"), 1};
+        return std::nullopt;
+    };
+    for (int kingakuPlus : {1, 0}) {
+        SCOPED_TRACE(kingakuPlus);
+        dataset::CreateDataModule();
+        dataset::DM().SysDef.KingakuPlus = kingakuPlus;
+        const TBalanceFacts f = BalanceFactsOfDataModule();
+        dataset::DestroyDataModule();
+        EXPECT_EQ(f.KingakuPlus, kingakuPlus);
+        Table t(profit, f);
+        t.Calc(16, 1, -1, f, names);
+        EXPECT_EQ(t[36].Account.KNAME, Sjis("売上総利益") + (kingakuPlus == 1 ? Sjis("金額") : std::string()));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Calculation
 
