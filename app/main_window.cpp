@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <exception>
 
+#include "app/logon_box.h"
 #include "app/process_launcher.h"
 #include "controls/wizard.h"
 #include "dataset/data_module.h"
@@ -237,6 +239,28 @@ void TForm1::FirstDisplay() {
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     repaint();
     startup::Env().AppDisplayName = "Zeltor連動コンポーネント";
+    // The log-on comes once the window is on the screen and painted.
+    QTimer::singleShot(0, this, [this] { LogOnOperator(); });
+}
+
+void TForm1::LogOnOperator() {
+    bool loggedOn = false;
+    {
+        TLogonBox box(this);
+        if (!box.Initialized()) {
+            if (dataset::HasDataModule()) dataset::DM().AccDefDisconnect();
+            CloseByProgram();
+            return;
+        }
+        loggedOn = box.exec() == QDialog::Accepted;
+    }
+    // A cancelled or failed log-on ends the program as cancelled; so does a
+    // log-on whose operator settings cannot be read (the log-on record is
+    // deleted as the window closes).
+    if (!loggedOn || !runner_->TakeOverLogOn()) {
+        resultCode_ = kCancelled;
+        CloseByProgram();
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

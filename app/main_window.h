@@ -77,6 +77,8 @@ private:
     void TrimPages();
     bool FormCloseQuery();
     void FirstDisplay();
+    // The log-on dialog; a cancelled or failed log-on closes the window.
+    void LogOnOperator();
     void btnCancelClick();
     void HandBack();
 

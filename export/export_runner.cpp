@@ -108,9 +108,13 @@ bool TExportRunner::LogOn(dataset::LogonRequest request) {
             return Failed(MsgType::Error, "ログインできませんでした。(NUM=" + std::to_string(out.Num) + ")");
         default: return Failed(out.Type, out.Reported ? std::string() : out.Message);
     }
+    return TakeOverLogOn() && !Cancelled();
+}
+
+bool TExportRunner::TakeOverLogOn() {
     loggedOn_ = true;
     if (!dataset::LoadOperatorSettings()) return Failed(MsgType::Error, {});
-    return !Cancelled();
+    return true;
 }
 
 bool TExportRunner::MayUse(const std::string& folder) {

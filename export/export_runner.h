@@ -56,6 +56,10 @@ public:
     bool StartEngine();
     // Logs the operator on; the password is wiped afterwards.
     bool LogOn(dataset::LogonRequest request);
+    // The log-on dialog logged the operator on: the runner takes the log-on
+    // over (its record is deleted on release) and reads the operator's
+    // settings and the era table. False after a reported failure.
+    bool TakeOverLogOn();
     // The data sets of the data list that the logged-on operator may use, in
     // record order. None after a report.
     std::optional<std::vector<TDataSetEntry>> DataSets();

@@ -1,0 +1,121 @@
+#include "app/app_ini_create_box.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/codec.h"
+#include "platform/ini.h"
+#include "platform/messages.h"
+#include "startup/startup_env.h"
+
+namespace zr::app {
+
+using platform::MsgButtons;
+using platform::MsgType;
+
+namespace {
+
+QString FromSjis(const std::string& s) { return QString::fromStdString(platform::SjisToUtf8(s)); }
+std::string ToSjis(const QString& s) { return platform::Utf8ToSjis(s.trimmed().toStdString()); }
+
+const char* SectionOf(int mode) { return mode == 1 ? "SERVER" : mode == 2 ? "SBC" : "LOCAL"; }
+
+}  // namespace
+
+TAppIniCreateBox::TAppIniCreateBox(int mode, QWidget* parent) : QDialog(parent), mode_(mode) {
+    setObjectName("TAppIniCreateBox");
+    setWindowTitle(QStringLiteral("データサーバーの設定"));
+    lblHeader1 = new QLabel(QStringLiteral("データサーバーを利用するための設定をおこないます。"), this);
+    lblHeader1->setObjectName("lblHeader1");
+    lblHeader2 = new QLabel(QStringLiteral("データサーバーの情報を入力して下さい。"), this);
+    lblHeader2->setObjectName("lblHeader2");
+
+    // The section as it stands, so that the dialog shows and keeps it.
+    const startup::TStartupEnv& env = startup::Env();
+    platform::IniFile ini(env.SettingsFile);
+    const char* section = SectionOf(mode);
+    edtHostName = new QLineEdit(FromSjis(ini.ReadString(section, "HOSTNAME")), this);
+    edtHostName->setObjectName("edtHostName");
+    std::string folder = ini.ReadString(section, "SYSDIR");
+    if (folder.empty()) folder = env.AppInfo.ServerDir;
+    edtDataPath = new QLineEdit(FromSjis(folder), this);
+    edtDataPath->setObjectName("edtDataPath");
+    edtUser = new QLineEdit(FromSjis(ini.ReadString(section, "USER", env.DbUser)), this);
+    edtUser->setObjectName("edtUser");
+    edtUser->hide();
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName("edtPassword");
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setText(FromSjis(ini.ReadString(section, "PASSWORD", env.AppInfo.DefaultDbPassword)));
+    edtPassword->hide();
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn->setObjectName("CancelBtn");
+    CancelBtn->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    auto* hostLabel = new QLabel(QStringLiteral("コンピュータ名:"), this);
+    hostLabel->setBuddy(edtHostName);
+    auto* pathLabel = new QLabel(QStringLiteral("データの場所:"), this);
+    pathLabel->setBuddy(edtDataPath);
+    fields->addWidget(hostLabel, 0, 0);
+    fields->addWidget(edtHostName, 0, 1);
+    fields->addWidget(pathLabel, 1, 0);
+    fields->addWidget(edtDataPath, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblHeader1);
+    layout->addWidget(lblHeader2);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    setTabOrder(edtHostName, edtDataPath);
+    setTabOrder(edtDataPath, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    edtHostName->setFocus();
+}
+
+void TAppIniCreateBox::OKBtnClick() {
+    std::string host = platform::SjisAsciiLower(ToSjis(edtHostName->text()));
+    // Folder names keep their letter case: this file system tells them apart.
+    const std::string folder = ToSjis(edtDataPath->text());
+    const std::string user = platform::SjisAsciiUpper(ToSjis(edtUser->text()));
+    const std::string password = platform::SjisAsciiLower(ToSjis(edtPassword->text()));
+    auto refuse = [this](const char* text, QLineEdit* field) {
+        platform::ShowMessage(MsgType::Error, text, MsgButtons::Yes);
+        field->setFocus();
+    };
+    if (mode_ == 0) host.clear();
+    else if (host.empty()) {
+        refuse(mode_ == 1 ? "コンピュータ名が指定されていません。\r入力してください。" : "コンピュータ名が指定されていません。\r",
+               edtHostName);
+        return;
+    }
+    if (user.empty()) return refuse("データベースのユーザーが指定されていません。\r入力してください。", edtHostName);
+    if (password.empty()) return refuse("データベースのパスワードが指定されていません。\r入力してください。", edtHostName);
+
+    const startup::TStartupEnv& env = startup::Env();
+    platform::IniFile ini(env.SettingsFile);
+    const char* section = SectionOf(mode_);
+    ini.WriteString(section, "HOSTNAME", host);
+    ini.WriteString(section, "GOGLOBAL", ini.ReadString(section, "GOGLOBAL", "NO"));
+    ini.WriteString(section, "GROUP", ini.ReadString(section, "GROUP", "NO"));
+    ini.WriteString(section, "SYSDIR", folder);
+    ini.WriteString(section, "USER", user);
+    ini.WriteString(section, "PASSWORD", password);
+    accept();
+}
+
+}  // namespace zr::app

@@ -1,0 +1,198 @@
+// The log-on dialog and the server-settings dialog, driven with the keyboard
+// and the mouse on a demo data root: stand-alone on the embedded engine and
+// client/server through the test server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+#include "app/app_ini_create_box.h"
+#include "app/logon_box.h"
+#include "dataset/data_module.h"
+#include "platform/ini.h"
+#include "refdb/builder.h"
+#include "startup/startup_env.h"
+#include "support/fb_test_server.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
+
+namespace zr::app {
+namespace {
+
+namespace fs = std::filesystem;
+enum class Mode { StandAlone, ClientServer };
+
+class LogonBoxTest : public testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Mode::ClientServer) {
+            server_ = test::TestServer();
+            if (!server_) {
+                if (test::InCi()) FAIL() << "no Firebird test server";
+                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
+            }
+        }
+        root_ = refdb::BuildDemo(dir_.Path());
+        startup::TStartupEnv& e = startup::Env();
+        e = startup::TStartupEnv();
+        e.AppInfo.DataDefFile = "ACCDEF.FDB";
+        e.AppInfo.DataFile = "ACCDAT.FDB";
+        e.AppInfo.DefaultDbPassword = "tavelo";
+        e.AppInfo.ServerTempDir = "TEMP";
+        e.SettingsFile = root_.SettingsFile;
+        e.LogDir = dir_ / "log";
+        fs::create_directories(e.LogDir);
+        e.PcName = "test-pc";
+        e.AppDisplayName = "Zeltor連動コンポーネント";
+        platform::IniFile(root_.SettingsFile).WriteString("APPLICATION", "CONNECT", server_ ? "1" : "0");
+        if (server_) test::ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
+        dataset::CreateDataModule();
+    }
+    void TearDown() override {
+        if (dataset::HasDataModule()) {
+            dataset::TDM& dm = dataset::DM();
+            if (dm.IBDatabaseDEF.Connected() && startup::Env().LogonCode != 0) dm.DeleteLogonInfo();
+            dm.AccDefDisconnect();
+            dataset::DestroyDataModule();
+        }
+        startup::Env() = startup::TStartupEnv();
+    }
+
+    // Types into the focused field as a person would.
+    static void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    static void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    bool Told(const std::string& text) const {
+        for (const auto& e : messages_.entries)
+            if (e.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    test::TempDir dir_;
+    test::MessageRecorder messages_;
+    refdb::BuiltRoot root_;
+    std::optional<test::FbTestServer> server_;
+};
+
+// The dialog opens on the operator code with the last place preselected;
+// code, Tab, password, Return (to OK) and Return log the operator on.
+TEST_P(LogonBoxTest, TheKeyboardAloneLogsOn) {
+    TLogonBox box;
+    ASSERT_TRUE(box.Initialized());
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("ログイン"));
+    EXPECT_EQ(box.btnCS->isChecked(), bool(server_));
+    EXPECT_EQ(box.btnServerSettei->isEnabled(), bool(server_));
+    EXPECT_FALSE(box.txtGroupID->isVisible());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_EQ(QApplication::focusWidget(), box.txtOpCode);
+    Type("10");
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), box.txtPassword);
+    Type("demo");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), box.OKBtn);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(startup::Env().OperatorCode, 10);
+    EXPECT_EQ(startup::Env().ConnectMode, server_ ? startup::kClientServer : startup::kStandAlone);
+    EXPECT_TRUE(box.txtPassword->text().isEmpty());
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
+}
+
+// Refusals before and by the log-on procedure keep the dialog open with their
+// message, the focus back on the code and the password field emptied.
+TEST_P(LogonBoxTest, RefusalsKeepTheDialogOpen) {
+    struct Case {
+        const char* code;
+        const char* password;
+    } cases[] = {{"9", "demo"}, {"10", "wrong"}};
+    TLogonBox box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        messages_.entries.clear();
+        box.txtOpCode->setFocus();
+        box.txtOpCode->clear();
+        Type(c.code);
+        box.txtPassword->setFocus();
+        Type(c.password);
+        QTest::mouseClick(box.OKBtn, Qt::LeftButton);
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_TRUE(Told("コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。"));
+        EXPECT_EQ(QApplication::focusWidget(), box.txtOpCode);
+        EXPECT_TRUE(box.txtPassword->text().isEmpty());
+        EXPECT_EQ(startup::Env().LogonCode, 0);
+    }
+    // Esc is the cancel button.
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(box.result(), QDialog::Rejected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LogonBoxTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
+                         [](const testing::TestParamInfo<Mode>& i) {
+                             return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
+                         });
+
+class ServerSettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        startup::Env() = startup::TStartupEnv();
+        startup::Env().SettingsFile = dir_ / "TaveloZaimu.ini";
+        startup::Env().AppInfo.DefaultDbPassword = "tavelo";
+        platform::IniFile(startup::Env().SettingsFile).WriteString("APPLICATION", "CONNECT", "1");
+    }
+    void TearDown() override { startup::Env() = startup::TStartupEnv(); }
+
+    test::TempDir dir_;
+    test::MessageRecorder messages_;
+};
+
+// Client/server chosen, "サーバー設定" opens the server settings; a missing
+// computer name is refused, a given one is written lower-cased with the
+// folder as typed.
+TEST_F(ServerSettingsTest, TheServerSettingsAreWrittenFromTheLogOnDialog) {
+    TLogonBox box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_TRUE(box.btnServerSettei->isEnabled());
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* settings = qobject_cast<TAppIniCreateBox*>(QApplication::activeModalWidget());
+        if (!settings) return;
+        driven = true;
+        EXPECT_EQ(settings->windowTitle(), QStringLiteral("データサーバーの設定"));
+        settings->edtHostName->clear();
+        QTest::mouseClick(settings->OKBtn, Qt::LeftButton);
+        EXPECT_TRUE(settings->isVisible());
+        settings->edtHostName->setFocus();
+        QTest::keyClicks(settings->edtHostName, "DbServer");
+        settings->edtDataPath->setFocus();
+        settings->edtDataPath->clear();
+        QTest::keyClicks(settings->edtDataPath, "/srv/Zaimu/data");
+        QTest::mouseClick(settings->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(box.btnServerSettei, Qt::LeftButton);
+    ASSERT_TRUE(driven);
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_EQ(messages_.entries[0].text, "コンピュータ名が指定されていません。\r入力してください。");
+    platform::IniFile ini(startup::Env().SettingsFile);
+    EXPECT_EQ(ini.ReadString("SERVER", "HOSTNAME"), "dbserver");
+    EXPECT_EQ(ini.ReadString("SERVER", "SYSDIR"), "/srv/Zaimu/data");
+    EXPECT_EQ(ini.ReadString("SERVER", "USER"), "TAVELO");
+    EXPECT_EQ(ini.ReadString("SERVER", "PASSWORD"), "tavelo");
+    EXPECT_EQ(ini.ReadString("SERVER", "GOGLOBAL"), "NO");
+
+    // Stand-alone has no server settings.
+    QTest::mouseClick(box.btnSA, Qt::LeftButton);
+    EXPECT_FALSE(box.btnServerSettei->isEnabled());
+}
+
+}  // namespace
+}  // namespace zr::app
