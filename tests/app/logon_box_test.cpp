@@ -17,6 +17,7 @@
 #include "platform/ini.h"
 #include "refdb/builder.h"
 #include "startup/startup_env.h"
+#include "support/demo_environment.h"
 #include "support/fb_test_server.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
@@ -38,19 +39,8 @@ protected:
             }
         }
         root_ = refdb::BuildDemo(dir_.Path());
-        startup::TStartupEnv& e = startup::Env();
-        e = startup::TStartupEnv();
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.AppInfo.DefaultDbPassword = "tavelo";
-        e.AppInfo.ServerTempDir = "TEMP";
-        e.SettingsFile = root_.SettingsFile;
-        e.LogDir = dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.AppDisplayName = "Zeltor連動コンポーネント";
         platform::IniFile(root_.SettingsFile).WriteString("APPLICATION", "CONNECT", server_ ? "1" : "0");
-        if (server_) test::ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
+        test::BeforeLogOnEnv(root_, dir_.Path(), server_);
         dataset::CreateDataModule();
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include "platform/codec.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
+#include "support/demo_environment.h"
 #include "support/fb_test_server.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
@@ -38,20 +39,7 @@ protected:
             }
         }
         root_ = refdb::BuildDemo(dir_.Path());
-        TStartupEnv& e = Env();
-        e = TStartupEnv();
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.AppInfo.DefaultDbPassword = "tavelo";
-        e.AppInfo.ServerTempDir = "TEMP";
-        e.SettingsFile = root_.SettingsFile;
-        e.LogDir = dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.AppDisplayName = "Zeltor連動コンポーネント";
-        if (server_) {
-            test::ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
-        }
+        test::BeforeLogOnEnv(root_, dir_.Path(), server_);
         CreateDataModule();
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "dataset/data_module.h"
 #include "startup/startup_env.h"
 #include "refdb/builder.h"
+#include "support/fb_test_server.h"
 #include "support/temp_dir.h"
 
 namespace zr::test {
@@ -31,6 +32,27 @@ inline startup::TStartupEnv& StandAloneEnv(const refdb::BuiltRoot& root, const s
     std::filesystem::create_directories(e.LogDir);
     e.PcName = "test-pc";
     e.GroupId = 10000;
+    return e;
+}
+
+// Points the start-up environment at a built data root as the wizard has it
+// before the log-on: the settings file, the file names, a log folder, the PC
+// and display names. With a server the root is opened to it and the settings
+// file's "SERVER" section names it; the log-on then picks the mode.
+inline startup::TStartupEnv& BeforeLogOnEnv(const refdb::BuiltRoot& root, const std::filesystem::path& dir,
+                                            const std::optional<FbTestServer>& server) {
+    startup::TStartupEnv& e = startup::Env();
+    e = startup::TStartupEnv();
+    e.AppInfo.DataDefFile = "ACCDEF.FDB";
+    e.AppInfo.DataFile = "ACCDAT.FDB";
+    e.AppInfo.DefaultDbPassword = "tavelo";
+    e.AppInfo.ServerTempDir = "TEMP";
+    e.SettingsFile = root.SettingsFile;
+    e.LogDir = dir / "log";
+    std::filesystem::create_directories(e.LogDir);
+    e.PcName = "test-pc";
+    e.AppDisplayName = "Zeltor連動コンポーネント";
+    if (server) ServeRoot(*server, dir, root.SettingsFile, root.SysDir);
     return e;
 }
 
