@@ -7,15 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <fstream>
 
 #include "app/command_line.h"
 #include "app/entry.h"
+#include "app/logon_box.h"
 #include "app/main_window.h"
 #include "controls/wizard.h"
 #include "export/data_export.h"
@@ -160,6 +164,31 @@ TEST_F(StartUp, CancelAsksAndHandsBackCancelled) {
     EXPECT_EQ(messages_.entries[0].text,
               "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r");
     EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 1 1"}));
+}
+
+// Once the window is shown the log-on opens over it, on the operator code;
+// cancelling it ends the run as cancelled and tells the caller so.
+TEST_F(StartUp, TheLogOnOpensOnceShownAndCancelEndsTheRunAsCancelled) {
+    CallerListener caller(4321);
+    {
+        TForm1 form({"4321,1025,3,/tmp/out.xml"});
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        bool cancelled = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* logon = qobject_cast<app::TLogonBox*>(QApplication::activeModalWidget());
+            if (!logon || !logon->isVisible() || cancelled) return;
+            EXPECT_EQ(logon->windowTitle(), QStringLiteral("ログイン"));
+            EXPECT_EQ(QApplication::focusWidget(), logon->txtOpCode);
+            cancelled = true;
+            QTest::keyClick(logon, Qt::Key_Escape);
+        });
+        poll.start(20);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled && !form.isVisible(); }, 10000));
+        EXPECT_EQ(form.ResultCode(), app::kCancelled);
+    }
+    EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 1"}));
 }
 
 TEST_F(StartUp, RefusedStartsEndWithTheirMessage) {
