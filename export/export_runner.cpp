@@ -201,18 +201,39 @@ bool TExportRunner::CheckOutputFile(const fs::path& file) {
     return true;
 }
 
-bool TExportRunner::ConnectDataSet(const std::string& folder) {
+TConnectRefusal TExportRunner::Connect(const std::string& folder) {
     dataset::TDM& dm = dataset::DM();
+    DisconnectDataSet();
     startup::Env().CurrentDataDir = folder;
-    if (!dm.fnAccDatConnected({}, folder, true)) return Failed(MsgType::Error, "データの接続に失敗しました。\r");
+    if (!dm.fnAccDatConnected({}, folder, true)) return TConnectRefusal::NotConnected;
     dataFolder_ = folder;
-    if (!dm.fnGetAccInfo()) return Failed(MsgType::Error, "データの接続に失敗しました。\r");
-    if (!dm.fnGetExistsOpeDefSisetu()) return Failed(MsgType::Error, "このデータを扱う権限がありません。\r");
-    const std::string version = dm.fnGetDataBaseVer();
-    if (!VersionAtLeast(version, descriptor_->RequiredVersion))
-        return Failed(MsgType::Error, "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
-                                          descriptor_->RequiredVersion + "以降のデータを選択して下さい。\r");
-    if (dm.AccInfo.DataType != 2)
+    TConnectRefusal refusal = TConnectRefusal::None;
+    if (!dm.fnGetAccInfo()) refusal = TConnectRefusal::NotConnected;
+    else if (!dm.fnGetExistsOpeDefSisetu()) refusal = TConnectRefusal::NoPermission;
+    else if (!VersionAtLeast(dm.fnGetDataBaseVer(), descriptor_->RequiredVersion)) refusal = TConnectRefusal::OldVersion;
+    // A refused data set is not left connected: its status goes back to free.
+    if (refusal != TConnectRefusal::None) DisconnectDataSet();
+    return refusal;
+}
+
+void TExportRunner::DisconnectDataSet() {
+    if (dataFolder_.empty() || !dataset::HasDataModule()) return;
+    dataset::TDM& dm = dataset::DM();
+    if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, dataFolder_, false);
+    dm.AccDatDisConnected(dataFolder_, true, false);
+    dataFolder_.clear();
+}
+
+bool TExportRunner::ConnectDataSet(const std::string& folder) {
+    switch (Connect(folder)) {
+        case TConnectRefusal::None: break;
+        case TConnectRefusal::NotConnected: return Failed(MsgType::Error, "データの接続に失敗しました。\r");
+        case TConnectRefusal::NoPermission: return Failed(MsgType::Error, "このデータを扱う権限がありません。\r");
+        case TConnectRefusal::OldVersion:
+            return Failed(MsgType::Error, "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
+                                              descriptor_->RequiredVersion + "以降のデータを選択して下さい。\r");
+    }
+    if (dataset::DM().AccInfo.DataType != 2)
         return Failed(MsgType::Warning,
                       "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
     return true;
@@ -287,10 +308,7 @@ void TExportRunner::Release() noexcept {
     try {
         if (dataset::HasDataModule()) {
             dataset::TDM& dm = dataset::DM();
-            if (!dataFolder_.empty()) {
-                if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, dataFolder_, false);
-                dm.AccDatDisConnected(dataFolder_, true, false);
-            }
+            DisconnectDataSet();
             if (loggedOn_ && dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
             if (loggedOn_ || engineStarted_) dm.AccDefDisconnect();
             if (engineStarted_) dataset::DestroyDataModule();
@@ -298,7 +316,6 @@ void TExportRunner::Release() noexcept {
     } catch (const std::exception& e) {
         ShowMessage(MsgType::Error, e.what());
     }
-    dataFolder_.clear();
     loggedOn_ = false;
     engineStarted_ = false;
 }

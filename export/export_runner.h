@@ -23,6 +23,14 @@ struct TDataSetEntry {
     std::int64_t DataType = 0, CodeType = 0, Nendo = 0;
 };
 
+// Why a chosen data set was not taken; the caller words the message.
+enum class TConnectRefusal {
+    None,
+    NotConnected,  // the database could not be connected or its facts read
+    NoPermission,  // the operator may not use the data set
+    OldVersion,    // the data version is below the one this program needs
+};
+
 // What the person chose for the statement: the options page (or the
 // command line) and the intermediate file.
 struct TExportChoice {
@@ -69,8 +77,16 @@ public:
     // The file checks of the file page: a file name, and not directly in the
     // root folder.
     bool CheckOutputFile(const std::filesystem::path& file);
-    // Connects the data set in the folder and checks it as leaving the data
-    // page does: the operator's rights, the data version and individuals only.
+    // Connects the data set in the folder (the one connected before is
+    // disconnected first) and checks the operator's rights and the data
+    // version. A refused data set is disconnected again with its status back
+    // to free. Shows nothing: the wizard's data page and the tool word the
+    // refusals differently.
+    TConnectRefusal Connect(const std::string& folder);
+    // Disconnects the connected data set, its status back to free.
+    void DisconnectDataSet();
+    // Connect with the tool's messages, and individuals only, as leaving the
+    // data page checks.
     bool ConnectDataSet(const std::string& folder);
     // Fills the descriptor from the connected data set and the choice.
     bool FillDescriptor(const TExportChoice& choice);

@@ -226,6 +226,17 @@ TEST_P(ExportRunnerTest, StepsOneByOneFillTheDescriptorWithTheDataSetsDefaults) 
     EXPECT_FALSE(runner.Descriptor().IncludeBreakdowns);
     EXPECT_EQ(runner.Descriptor().ExportFile, dir_ / "out.xml");
 
+    // Choosing again disconnects the data set chosen before; a refused one is
+    // not left connected, and the refusal is the caller's to word.
+    messages_.entries.clear();
+    EXPECT_EQ(runner.Connect(root_.Datasets[1].Folder.string()), TConnectRefusal::NoPermission);
+    EXPECT_TRUE(messages_.entries.empty()) << AllMessages();
+    EXPECT_FALSE(dataset::DM().IBDatabaseDAT.Connected());
+    if (!server_) {
+        EXPECT_EQ(DataSetStatus(0), "1");
+        EXPECT_EQ(DataSetStatus(1), "1");
+    }
+
     runner.Release();
     EXPECT_FALSE(dataset::HasDataModule());
     EXPECT_EQ(LoggedOnOperators(), 0);
