@@ -22,8 +22,6 @@ namespace {
 QString FromSjis(const std::string& s) { return QString::fromStdString(platform::SjisToUtf8(s)); }
 std::string ToSjis(const QString& s) { return platform::Utf8ToSjis(s.trimmed().toStdString()); }
 
-const char* SectionOf(int mode) { return mode == 1 ? "SERVER" : mode == 2 ? "SBC" : "LOCAL"; }
-
 }  // namespace
 
 TAppIniCreateBox::TAppIniCreateBox(int mode, QWidget* parent) : QDialog(parent), mode_(mode) {
@@ -37,7 +35,7 @@ TAppIniCreateBox::TAppIniCreateBox(int mode, QWidget* parent) : QDialog(parent),
     // The section as it stands, so that the dialog shows and keeps it.
     const startup::TStartupEnv& env = startup::Env();
     platform::IniFile ini(env.SettingsFile);
-    const char* section = SectionOf(mode);
+    const char* section = startup::ConnectSectionName(mode);
     edtHostName = new QLineEdit(FromSjis(ini.ReadString(section, "HOSTNAME")), this);
     edtHostName->setObjectName("edtHostName");
     std::string folder = ini.ReadString(section, "SYSDIR");
@@ -108,7 +106,7 @@ void TAppIniCreateBox::OKBtnClick() {
 
     const startup::TStartupEnv& env = startup::Env();
     platform::IniFile ini(env.SettingsFile);
-    const char* section = SectionOf(mode_);
+    const char* section = startup::ConnectSectionName(mode_);
     ini.WriteString(section, "HOSTNAME", host);
     ini.WriteString(section, "GOGLOBAL", ini.ReadString(section, "GOGLOBAL", "NO"));
     ini.WriteString(section, "GROUP", ini.ReadString(section, "GROUP", "NO"));
