@@ -304,9 +304,19 @@ void TBSDI::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TBSDI::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this)
-        return KeyReleased(static_cast<QKeyEvent*>(event));
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyPress) {
+            pressedKey_ = key->key();
+        } else if (key->key() == pressedKey_) {
+            // Only a key pressed in this form counts: the release of the ESC
+            // that closed a message box over it lands here as well.
+            pressedKey_ = 0;
+            return KeyReleased(key);
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -104,6 +104,7 @@ private:
     bool closing_ = false;
     bool initFailed_ = false;
     int lastKey_ = 0;
+    int pressedKey_ = 0;
 };
 
 }  // namespace zr::dialogs

@@ -127,6 +127,16 @@ TEST(BaseForm, EscClosesADialogFormAndF12ASizableOne) {
         }
         form->close();
     }
+    // The release of an ESC pressed elsewhere (the one that closed a message
+    // box over the form) leaves the form open.
+    auto form = MakeForm(TBorderStyle::Dialog);
+    auto* edit = new QLineEdit(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    edit->setFocus();
+    QTest::keyRelease(edit, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    form->close();
 }
 
 // The hint area follows the focus as the person tabs through the form.
