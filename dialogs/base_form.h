@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QString>
 
-class QLabel;
-class QPlainTextEdit;
 
 namespace zr::dialogs {
 
