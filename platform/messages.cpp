@@ -52,10 +52,14 @@ void SetMessageLogFolder(const std::filesystem::path& folder) { g_logFolder = fo
 
 std::filesystem::path MessageLogFolder() { return g_logFolder; }
 
-MsgResult ShowMessage(MsgType type, std::string_view text, MsgButtons buttons, std::string_view caption) {
+void LogMessage(MsgType type, std::string_view text) {
     // messages.log is UTF-8, the text as the person saw it. A log that cannot
     // be written never stops the message itself.
     if (!g_logFolder.empty()) AppendToFile(g_logFolder / "messages.log", LogLine(type, text));
+}
+
+MsgResult ShowMessage(MsgType type, std::string_view text, MsgButtons buttons, std::string_view caption) {
+    LogMessage(type, text);
     return g_sink->Show(type, std::string(text), buttons, std::string(caption));
 }
 

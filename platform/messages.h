@@ -34,6 +34,10 @@ std::filesystem::path MessageLogFolder();
 MsgResult ShowMessage(MsgType type, std::string_view text, MsgButtons buttons = MsgButtons::Ok,
                       std::string_view caption = {});
 
+// Appends a message to messages.log without showing it: for the boxes that
+// show their message themselves (the dialogs' own message and input boxes).
+void LogMessage(MsgType type, std::string_view text);
+
 // Writes messages to standard error and answers every question with its
 // default (Ok / Yes on a single button, No or Cancel otherwise).
 class TerminalMessageSink : public MessageSink {

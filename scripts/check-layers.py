@@ -25,7 +25,7 @@ ARROWS = {
     "builder": ["statements"],
     "export": ["builder"],
     "refdb": ["db"],
-    "dialogs": ["platform"],
+    "dialogs": ["dataset"],
     "controls": ["dialogs"],
     "dataselect": ["dialogs"],
     "app": ["controls", "dataselect", "export"],
