@@ -14,6 +14,7 @@
 
 #include "app/app_ini_create_box.h"
 #include "dataset/logon.h"
+#include "dialogs/message_boxes.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
 #include "startup/startup_env.h"
@@ -174,11 +175,15 @@ void TLogonBox::OKBtnClick() {
         accept();
         return;
     }
-    if (!out.Reported && !out.Message.empty()) {
-        if (out.Result == dataset::LogonResult::ConnectFailed)
-            platform::ShowMessage(out.Type, out.Message, platform::MsgButtons::Ok, "情報");
-        else
-            platform::ShowMessage(out.Type, out.Message);
+    if (out.Result == dataset::LogonResult::ConnectFailed && !out.Lines.empty()) {
+        // Why the system database could not be reached, one reason a line.
+        dialogs::TMessage2InfoRec box;
+        dialogs::PrepareMessage2(box, 2);
+        for (std::size_t i = 0; i < out.Lines.size() && i < box.Lines.size(); ++i)
+            box.Lines[i].Text = QString::fromStdString(out.Lines[i]);
+        dialogs::ShowMessage2(box, this);
+    } else if (!out.Reported && !out.Message.empty()) {
+        platform::ShowMessage(out.Type, out.Message);
     }
     if (!out.Stays()) {
         reject();

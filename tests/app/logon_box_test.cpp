@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 
 #include "app/app_ini_create_box.h"
 #include "app/logon_box.h"
+#include "dialogs/message_boxes.h"
 #include "dataset/data_module.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
@@ -123,6 +125,43 @@ TEST_P(LogonBoxTest, RefusalsKeepTheDialogOpen) {
     // Esc is the cancel button.
     QTest::keyClick(&box, Qt::Key_Escape);
     EXPECT_EQ(box.result(), QDialog::Rejected);
+}
+
+// A system database that cannot be reached (a missing file stand-alone, a
+// closed port client/server) is explained in the multi-line information box,
+// and the dialog stays for another try.
+TEST_P(LogonBoxTest, AnUnreachableSystemDatabaseIsExplained) {
+    if (server_) {
+        platform::IniFile(root_.SettingsFile).WriteString("SERVER", "HOSTNAME", "127.0.0.1/1");
+    } else {
+        fs::rename(root_.SystemDatabase, root_.SystemDatabase.string() + ".away");
+    }
+    TLogonBox box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    QStringList lines;
+    QString caption;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* info = qobject_cast<dialogs::TMessageBox2*>(QApplication::activeModalWidget());
+        if (!info || !info->isVisible() || !lines.isEmpty()) return;
+        caption = info->windowTitle();
+        for (int i = 1; i <= 10; ++i)
+            if (auto* l = info->findChild<QLabel*>(QStringLiteral("lblLine%1").arg(i)); l && !l->text().isEmpty())
+                lines << l->text();
+        QTest::keyClick(info, Qt::Key_Return);
+    });
+    poll.start(20);
+    Type("10");
+    box.txtPassword->setFocus();
+    Type("demo");
+    QTest::mouseClick(box.OKBtn, Qt::LeftButton);
+    poll.stop();
+    EXPECT_EQ(caption, QStringLiteral("情報"));
+    ASSERT_EQ(lines.size(), server_ ? 4 : 3) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("ログイン処理に失敗しました。以下の理由が考えられます。"));
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(startup::Env().LogonCode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LogonBoxTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
