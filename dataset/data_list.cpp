@@ -375,6 +375,9 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& dataPath, 
     } catch (const db::FbError& e) {
         ReportDbError(e, std::string(kWhere) + "ConvLocalPathToSharePath", "");
         return false;
+    } catch (const std::exception& e) {
+        FailOther(e, "");
+        return false;
     }
     return true;
 }
@@ -428,6 +431,9 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& path, TDataListR
     } catch (const db::FbError& err) {
         ReportDbError(err, std::string(kWhere) + "GetLocalPathToData", "");
         return false;
+    } catch (const std::exception& err) {
+        FailOther(err, "");
+        return false;
     }
     return true;
 }
@@ -477,6 +483,10 @@ bool TDataSentakuListCtl::GetDataListRecord(int byPath, TDataListRec& e, bool re
     } catch (const db::FbError& err) {
         Fail(err, "GetDataListRecord", "データリストの取得に失敗しました。", report);
         return false;
+    } catch (const std::exception& err) {
+        if (!report) throw;
+        FailOther(err, "データリストの取得に失敗しました。");
+        return false;
     }
     return found;
 }
@@ -523,6 +533,9 @@ int TDataSentakuListCtl::GetDataListRecNoByPath(const std::string& dataPath) {
     } catch (const db::FbError& err) {
         ReportDbError(err, std::string(kWhere) + "GetDataListRecNo", "データリストの取得に失敗しました。");
         return 0;
+    } catch (const std::exception& err) {
+        FailOther(err, "データリストの取得に失敗しました。");
+        return 0;
     }
     return rec;
 }
@@ -555,6 +568,10 @@ bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& e, bool report
         e.Children.clear();
         Fail(err, "GetDataListChildRecord", "(子)データリストの取得に失敗しました。", report);
         return false;
+    } catch (const std::exception& err) {
+        if (!report) throw;
+        FailOther(err, "(子)データリストの取得に失敗しました。");
+        return false;
     }
     return true;
 }
@@ -572,6 +589,9 @@ int TDataSentakuListCtl::GetDataFolderName(int increment) {
         own.Commit();
     } catch (const db::FbError& err) {
         ReportDbError(err, std::string(kWhere) + "GetDataFolderName", "最大のレコー番号の取得に失敗しました。");
+        return 0;
+    } catch (const std::exception& err) {
+        FailOther(err, "最大のレコー番号の取得に失敗しました。");
         return 0;
     }
     return result + increment;
@@ -591,6 +611,9 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path) {
         own.Commit();
     } catch (const db::FbError& err) {
         ReportDbError(err, std::string(kWhere) + "IsDataPathToroku", "データリストの登録チェックに失敗しました。");
+        return false;
+    } catch (const std::exception& err) {
+        FailOther(err, "データリストの登録チェックに失敗しました。");
         return false;
     }
     return count > 0;
@@ -622,6 +645,10 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& e, bool report) {
         own.Commit();
     } catch (const db::FbError& err) {
         Fail(err, "InsertDataListRecord", "データリストの追加に失敗しました。", report);
+        return false;
+    } catch (const std::exception& err) {
+        if (!report) throw;
+        FailOther(err, "データリストの追加に失敗しました。");
         return false;
     }
     return true;
@@ -660,6 +687,10 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& e, bool withN
         own.Commit();
     } catch (const db::FbError& err) {
         Fail(err, "UpdateDataListRecord", "データリストの更新に失敗しました。", report);
+        return false;
+    } catch (const std::exception& err) {
+        if (!report) throw;
+        FailOther(err, "データリストの更新に失敗しました。");
         return false;
     }
     return true;
@@ -700,6 +731,10 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& e, bool 
     } catch (const db::FbError& err) {
         Fail(err, "UpdateDataListChildRecord", "(子)データリストの更新に失敗しました。", report);
         return false;
+    } catch (const std::exception& err) {
+        if (!report) throw;
+        FailOther(err, "(子)データリストの更新に失敗しました。");
+        return false;
     }
     return true;
 }
@@ -722,6 +757,10 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& e, bool repor
     } catch (const db::FbError& err) {
         Fail(err, "DeleteDataListRecord", "データリストの削除に失敗しました。", report);
         return false;
+    } catch (const std::exception& err) {
+        if (!report) throw;
+        FailOther(err, "データリストの削除に失敗しました。");
+        return false;
     }
     return true;
 }
@@ -740,6 +779,10 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& e, bool 
         own.Commit();
     } catch (const db::FbError& err) {
         Fail(err, "DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。", report);
+        return false;
+    } catch (const std::exception& err) {
+        if (!report) throw;
+        FailOther(err, "(子)データリストの削除に失敗しました。");
         return false;
     }
     return true;

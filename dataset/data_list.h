@@ -75,9 +75,13 @@ using TDataSentakuRecArray = std::vector<TDataSentakuRec>;
 // operation starts it only when none is active and ends only what it started.
 // Every statement binds "GROUPID" to the group of the start-up environment.
 //
-// The shared-server list (the server-list flag, the "SERVERDATALIST" tables)
-// belongs to the shared-data exchange and is not handled by this store yet:
-// with the flag set every local-list operation does nothing and succeeds.
+// The shared-server list (the "SERVERDATALIST" and "CHILD_SERVERDATALIST"
+// tables: listing and rebuilding a shared drive, keeping its rows in step
+// with a shared row, the next "sv0001" folder name) and taking shared data
+// out and back belong to the shared-data exchange and are not handled by this
+// store yet. A store with the server-list flag set lists nothing, and every
+// local-list operation of it does nothing and succeeds; writing a shared row
+// here updates the local list only.
 class TDataSentakuListCtl {
 public:
     // Placeholder names of free slots on shared and server lists (Shift_JIS).

@@ -361,19 +361,6 @@ TEST_P(DataListTest, LocalFoldersConvertToRegisteredPathsAndBack) {
     EXPECT_TRUE(messages_.entries.empty());
 }
 
-TEST_P(DataListTest, ClientServerConversionNeedsNoDatabase) {
-    TDataSentakuListCtl list;
-    list.Mode = kClientServer;
-    DM().AccDefDisconnect();
-    std::string share;
-    int taken = 5, shared = 5;
-    ASSERT_TRUE(list.ConvLocalPathToSharePath(Slot(12), share, taken, shared));
-    EXPECT_EQ(share, Slot(12));
-    EXPECT_EQ(taken, 0);
-    EXPECT_EQ(shared, 0);
-    EXPECT_TRUE(messages_.entries.empty());
-}
-
 TEST_P(DataListTest, WritesKeepSlotsAndExtraRowsInOrder) {
     AddChildrenOfRecordOne();
     TDataSentakuListCtl list;
@@ -429,7 +416,48 @@ TEST_P(DataListTest, WritesKeepSlotsAndExtraRowsInOrder) {
     EXPECT_TRUE(messages_.entries.empty());
 }
 
-TEST_P(DataListTest, DataSetInformationFillsAnEntry) {
+INSTANTIATE_TEST_SUITE_P(Modes, DataListTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
+                         [](const testing::TestParamInfo<Mode>& i) {
+                             return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
+                         });
+
+// The system database is never connected here: a query would fail and be
+// reported.
+class DataListWithoutDatabaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TStartupEnv& e = Env();
+        e = TStartupEnv();
+        e.SysDir = "/home/office/data";
+        e.GroupId = 10000;
+        e.OperatorCode = 10;
+        CreateDataModule();
+    }
+    void TearDown() override {
+        if (HasDataModule()) DestroyDataModule();
+        Env() = TStartupEnv();
+    }
+    test::MessageRecorder messages_;
+};
+
+TEST_F(DataListWithoutDatabaseTest, ClientServerConversionNeedsNoQuery) {
+    TDataSentakuListCtl list;
+    list.Mode = kClientServer;
+    std::string share;
+    int taken = 5, shared = 5;
+    ASSERT_TRUE(list.ConvLocalPathToSharePath(std::string("/home/office/DATA/0012"), share, taken, shared));
+    EXPECT_EQ(share, std::string("/home/office/DATA/0012"));
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(shared, 0);
+    EXPECT_TRUE(messages_.entries.empty());
+    // Stand-alone the same folder is looked up in the system database, which
+    // is not there.
+    list.Mode = kStandAlone;
+    EXPECT_FALSE(list.ConvLocalPathToSharePath("/home/office/DATA/0012", share, taken, shared));
+    EXPECT_FALSE(messages_.entries.empty());
+}
+
+TEST_F(DataListWithoutDatabaseTest, DataSetInformationFillsAnEntry) {
     TDataSentakuListCtl list;
     TDataInfomationRec info;
     info.STATUS = kDataLocked;
@@ -446,7 +474,7 @@ TEST_P(DataListTest, DataSetInformationFillsAnEntry) {
     TDataListRec e;
     e.Rec = 5;
     e.RowNo = 2;
-    e.PasName = Folder(5) + "/0002";
+    e.PasName = std::string("/home/office/DATA/0005/0002");
     list.SetDataListRecordFromInfo(info, e);
     EXPECT_EQ(e.DataLock, 10);
     EXPECT_EQ(e.KyoyuLock, 1);
@@ -456,7 +484,7 @@ TEST_P(DataListTest, DataSetInformationFillsAnEntry) {
     EXPECT_EQ(e.Kishu, Date(2025, 1, 1));
     EXPECT_TRUE(e.Kimatu.IsNull());
     EXPECT_EQ(e.PeriodText, Sjis("2025/01/01 ～ "));
-    EXPECT_EQ(e.LocalPath, Folder(5) + "/0002");
+    EXPECT_EQ(e.LocalPath, std::string("/home/office/DATA/0005/0002"));
 
     info.STATUS = kDataInUse;
     info.SHARE_OPCODE = 20;
@@ -479,11 +507,6 @@ TEST_P(DataListTest, DataSetInformationFillsAnEntry) {
     EXPECT_EQ(parent.Children[0].DispName, "01 b");
     EXPECT_EQ(parent.Children[1].DispName, "02 c");
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, DataListTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
-                         [](const testing::TestParamInfo<Mode>& i) {
-                             return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
-                         });
 
 TEST(DataStatusText, EveryStateHasItsText) {
     const std::vector<std::pair<int, std::string>> cases{
