@@ -362,7 +362,8 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& dataPath, 
                                 "SELECT REC,PASNAME,NETDRIVE,KYOYULOCK FROM DATALIST WHERE REC=:REC AND "
                                 "GROUPID=:GROUPID");
                 q.Set("REC", parts.Rec).Set("GROUPID", Env().GroupId);
-                if (q.Fetch()) {
+                // A slot without a registered path leaves the folder as it is.
+                if (q.Fetch() && !Blank(q.AsString("PASNAME"))) {
                     sharePath = WithoutTrailingSlash(q.AsString("PASNAME"));
                     if (!parts.Child.empty()) sharePath += "/" + parts.Child;
                     netDrive = int(q.AsInt("NETDRIVE"));
@@ -813,6 +814,37 @@ void TDataSentakuListCtl::CompactRecordNumbers() {
         ++expected;
     }
     own.Commit();
+}
+
+std::string TDataSentakuListCtl::GetNextServerFolderName(const std::string& serverPath, int increment) {
+    const std::string fallback = "sv0001";
+    // The path is matched literally: its own "%" and "_" are escaped.
+    std::string pattern;
+    for (char c : WithoutTrailingSlash(serverPath)) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    pattern += "/sv%";
+    const std::string drive(core::Trim(serverPath.substr(0, 1), " "));
+    db::Transaction& tr = DM().IBTransactionDEF;
+    std::string greatest;
+    try {
+        OwnTransaction own(tr, OwnTransaction::OnFailure::Commit);
+        db::Statement q(tr,
+                        "SELECT MAX(PASNAME) AS MAXPATH FROM SERVERDATALIST WHERE (GROUPID=:GROUPID) AND "
+                        "(DRIVELETTER=:DRIVELETTER) AND (PASNAME LIKE :PASNAME ESCAPE '\\')");
+        q.Set("GROUPID", Env().GroupId).Set("DRIVELETTER", drive).Set("PASNAME", pattern);
+        if (q.Fetch()) greatest = q.AsString("MAXPATH");
+        q.Close();
+        own.Commit();
+    } catch (const std::exception&) {
+        // A folder name is always given; the exchange checks the folder itself.
+        return fallback;
+    }
+    const int n = greatest.size() >= 4 ? NumberOf(greatest.substr(greatest.size() - 4)) : 0;
+    char name[16];
+    std::snprintf(name, sizeof name, "sv%.4d", n + increment);
+    return name;
 }
 
 void TDataSentakuListCtl::SetDataListRecordFromInfo(const TDataInfomationRec& info, TDataListRec& e) {

@@ -79,7 +79,7 @@ using TDataSentakuRecArray = std::vector<TDataSentakuRec>;
 // tables: listing and rebuilding a shared drive, keeping its rows in step
 // with a shared row, the next "sv0001" folder name) and taking shared data
 // out and back belong to the shared-data exchange and are not handled by this
-// store yet. A store with the server-list flag set lists nothing, and every
+// store yet (except the next folder name). A store with the server-list flag set lists nothing, and every
 // local-list operation of it does nothing and succeeds; writing a shared row
 // here updates the local list only.
 class TDataSentakuListCtl {
@@ -178,6 +178,11 @@ public:
     bool UpdateDataListChildRecord(const TDataListRec& e, bool withNames, bool report);
     // Stand-alone: a parent's children, or the one child.
     bool DeleteDataListChildRecord(const TDataListRec& e, bool report);
+
+    // Next free folder name "sv0001", "sv0002", ... on a shared server path:
+    // the greatest registered "<serverPath>/sv<nnnn>" of its drive plus
+    // increment. Never fails: "sv0001" when nothing can be read.
+    std::string GetNextServerFolderName(const std::string& serverPath, int increment);
 
     // Fills e from a data set's own information record; the folder fields
     // (registered path, shared flag, record and child number) stay e's own.

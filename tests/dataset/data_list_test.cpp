@@ -416,6 +416,21 @@ TEST_P(DataListTest, WritesKeepSlotsAndExtraRowsInOrder) {
     EXPECT_TRUE(messages_.entries.empty());
 }
 
+TEST_P(DataListTest, NextServerFolderNameFollowsTheGreatestOfItsPath) {
+    TDataSentakuListCtl list;
+    EXPECT_EQ(list.GetNextServerFolderName("/srv/share", 1), "sv0001");
+    int rec = 0;
+    for (const char* path : {"/srv/share/sv0003", "/srv/share/sv0009", "/srv/shared/sv0050", "/srv/other/sv0070"})
+        ExecDef("INSERT INTO SERVERDATALIST (GROUPID,DRIVELETTER,REC,PASNAME) VALUES (10000,'/',:REC,:PASNAME)",
+                {{"REC", std::to_string(++rec)}, {"PASNAME", path}});
+    EXPECT_EQ(list.GetNextServerFolderName("/srv/share", 1), "sv0010");
+    EXPECT_EQ(list.GetNextServerFolderName("/srv/share/", 2), "sv0011");
+    // "%" and "_" of a path are its own characters, not wildcards.
+    EXPECT_EQ(list.GetNextServerFolderName("/srv/sh%", 1), "sv0001");
+    EXPECT_EQ(list.GetNextServerFolderName("/srv/shar_", 1), "sv0001");
+    EXPECT_TRUE(messages_.entries.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DataListTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
                          [](const testing::TestParamInfo<Mode>& i) {
                              return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
