@@ -439,34 +439,43 @@ std::string TDM::fnGetDataBaseVer() {
     return version;
 }
 
+TDataFolderParts SplitDataFolder(const std::string& folder) {
+    // The data system folder itself may be called "data" as well, so the
+    // "DATA" that counts is the one followed by a record number.
+    TDataFolderParts out;
+    const std::string path = RemoveBlanks(folder);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string part = Upper(parts[i]);
+        if (part != "DATA" && part != "CB_DATA") continue;
+        int rec = 0;
+        if (i + 1 >= parts.size() || !ParseInt(parts[i + 1], rec)) continue;
+        out.Rec = rec;
+        if (i + 2 < parts.size() && !parts[i + 2].empty()) {
+            out.Child = parts[i + 2];
+            if (!ParseInt(out.Child, out.ChildRow)) out.ChildRow = 0;
+        }
+        return out;
+    }
+    return out;
+}
+
 void TDM::DataListNumbers(const std::string& folder, int& rec, int& childRow) {
     rec = 0;
     childRow = 0;
     if (folder.empty()) return;
     const TStartupEnv& env = Env();
     if (env.ConnectMode == kStandAlone) {
-        // The folder names its own numbers: .../DATA/<record>/<child row>.
-        // The data system folder itself may be called "data" as well, so the
-        // "DATA" that counts is the one followed by a record number.
-        std::string path = RemoveBlanks(folder);
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (;;) {
-            size_t slash = path.find('/', start);
-            parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-        for (size_t i = 0; i < parts.size(); ++i) {
-            std::string part = Upper(parts[i]);
-            if (part != "DATA" && part != "CB_DATA") continue;
-            if (i + 1 >= parts.size() || !ParseInt(parts[i + 1], rec)) {
-                rec = 0;
-                continue;
-            }
-            if (i + 2 < parts.size() && !ParseInt(parts[i + 2], childRow)) childRow = 0;
-            return;
-        }
+        const TDataFolderParts parts = SplitDataFolder(folder);
+        rec = parts.Rec;
+        childRow = parts.ChildRow;
         return;
     }
     try {

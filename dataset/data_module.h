@@ -163,6 +163,18 @@ public:
                                     const std::string& file);
 };
 
+// What a stand-alone data folder says of itself: .../DATA/<record>/<child>.
+// The first "DATA" or "CB_DATA" part (any case) followed by a number gives
+// the record number; the part after it is the child folder, whose number is
+// the child row (0 when it is not a number). Blanks are removed first; none
+// of it found leaves everything 0 and empty.
+struct TDataFolderParts {
+    int Rec = 0;
+    int ChildRow = 0;
+    std::string Child;
+};
+TDataFolderParts SplitDataFolder(const std::string& folder);
+
 // The data module; created by CreateDataModule, gone after DestroyDataModule.
 TDM& DM();
 bool HasDataModule();

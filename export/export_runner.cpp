@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "core/text.h"
+#include "dataset/data_list.h"
 #include "dataset/data_module.h"
 #include "dataset/db_errors.h"
 #include "export/syotokuzei_data_export.h"
@@ -26,13 +27,6 @@ std::atomic<bool> g_cancel{false};
 
 constexpr const char* kFileFailed = "中間ファイルの作成に失敗しました。\r";
 constexpr const char* kEndsProgram = "アプリケーションを強制終了します。";
-
-// A data-list entry without a data name, or with a placeholder name, is a
-// free slot with no data set in it.
-bool IsFreeSlot(const std::string& enttext) {
-    const std::string_view name = core::Trim(enttext, " ");
-    return name.empty() || name == platform::Sjis("空き領域") || name == platform::Sjis("新しい領域");
-}
 
 }  // namespace
 
@@ -128,66 +122,43 @@ bool TExportRunner::MayUse(const std::string& folder) {
 }
 
 std::optional<std::vector<TDataSetEntry>> TExportRunner::DataSets() {
-    dataset::TDM& dm = dataset::DM();
-    std::vector<TDataSetEntry> rows;
-    db::Transaction& tr = dm.IBTransactionDEF;
-    try {
-        db::OwnTransaction own(tr);
-        db::Statement q(tr,
-                        "SELECT REC,DATACODE,ENTTEXT,DATATYPE,CODETYPE,NENDO,PASNAME FROM DATALIST "
-                        "WHERE GROUPID=:GROUPID AND PASNAME<>'' ORDER BY REC");
-        q.Set("GROUPID", startup::Env().GroupId);
-        while (q.Fetch()) {
-            const std::string name = q.AsString("ENTTEXT");
-            if (IsFreeSlot(name)) continue;
-            rows.push_back({q.AsInt("REC"), q.AsString("DATACODE"), name, q.AsString("PASNAME"), q.AsInt("DATATYPE"),
-                            q.AsInt("CODETYPE"), q.AsInt("NENDO")});
-        }
-        q.Close();
-        own.Commit();
-    } catch (const db::FbError& e) {
-        dataset::ReportDbError(e, "TExportRunner.DataSets", "データリストの取得に失敗しました。");
+    dataset::TDataSentakuListCtl list;
+    list.NameFilter = 1;
+    if (!list.Execute(false, 1, "", false)) {
         Failed(MsgType::Error, {});
         return std::nullopt;
     }
     std::vector<TDataSetEntry> usable;
-    for (TDataSetEntry& r : rows) {
+    for (const dataset::TDataSentakuRec& e : list.Entries()) {
+        if (dataset::TDataSentakuListCtl::IsFreeSlot(e) || core::Trim(e.PasName, " ").empty()) continue;
         if (Cancelled()) return std::nullopt;
-        if (MayUse(r.Folder)) usable.push_back(std::move(r));
+        if (MayUse(e.PasName))
+            usable.push_back({e.Rec, e.DataCode, e.DataName, e.PasName, e.DataType, e.CodeType, e.Nendo});
     }
     return usable;
 }
 
 std::optional<std::string> TExportRunner::FolderOfRecord(int record) {
-    dataset::TDM& dm = dataset::DM();
-    db::Transaction& tr = dm.IBTransactionDEF;
-    std::string folder;
-    bool found = false, free = true;
+    dataset::TDataSentakuListCtl list;
+    dataset::TDataListRec e;
+    e.Rec = record;
+    bool found = false;
     try {
-        db::OwnTransaction own(tr);
-        db::Statement q(tr, "SELECT PASNAME,ENTTEXT FROM DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
-        q.Set("REC", record).Set("GROUPID", startup::Env().GroupId);
-        if (q.Fetch()) {
-            found = true;
-            folder = q.AsString("PASNAME");
-            free = IsFreeSlot(q.AsString("ENTTEXT"));
-        }
-        q.Close();
-        own.Commit();
-    } catch (const db::FbError& e) {
-        dataset::ReportDbError(e, "TExportRunner.FolderOfRecord", "データリストの取得に失敗しました。");
+        found = list.GetDataListRecord(0, e, false);
+    } catch (const db::FbError& err) {
+        dataset::ReportDbError(err, "TExportRunner.FolderOfRecord", "データリストの取得に失敗しました。");
         Failed(MsgType::Error, {});
         return std::nullopt;
     }
-    if (!found || core::Trim(folder, " ").empty()) {
+    if (!found || core::Trim(e.PasName, " ").empty()) {
         Failed(MsgType::Error, "データリストにレコード番号 " + std::to_string(record) + " がありません。");
         return std::nullopt;
     }
-    if (free) {
+    if (dataset::TDataSentakuListCtl::IsFreeSlot(e)) {
         Failed(MsgType::Error, "このフォルダには財務データがありません。\r(レコード番号 " + std::to_string(record) + ")");
         return std::nullopt;
     }
-    return folder;
+    return e.PasName;
 }
 
 bool TExportRunner::CheckOutputFile(const fs::path& file) {
