@@ -20,6 +20,7 @@
 #include "dataset/data_module.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
+#include "startup/utils.h"
 #include "platform/caller.h"
 #include "platform/codec.h"
 #include "platform/folders.h"
@@ -154,7 +155,10 @@ void TForm1::BuildForm() {
     btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     btnCancel->setGeometry(568, 402, 96, 28);
     wizard_->SetButtons(Button1, Button2);
+    wizard_->OnNextClicking = [this](bool finalPage, bool& allow) { Wizard1NextClicking(finalPage, allow); };
+    connect(wizard_, &controls::TxWizard::PageChanged, this, [this] { Wizard1PageChanged(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnDataSentaku, &QPushButton::clicked, this, [this] { btnDataSentakuClick(); });
 }
 
 bool TForm1::FormCreate(const std::vector<std::string>& args) {
@@ -278,6 +282,89 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::FormCloseQuery() {
     if (runner_) runner_->Release();
     return true;
+}
+
+void TForm1::btnDataSentakuClick() {
+    // The data set chosen before is let go first.
+    runner_->DisconnectDataSet();
+    if (SelectAndConnect(3, true) == 1) ShowDataInfo();
+    if (startup::Env().CurrentDataDir.empty()) listDataInfo->setRowCount(0);
+}
+
+int TForm1::SelectAndConnect(int syoriType, bool openFirst) {
+    startup::TStartupEnv& env = startup::Env();
+    if (env.CurrentDataDir.empty()) openFirst = true;
+    const std::string previous = env.CurrentDataDir;
+    const exporter::TComDataExport& d = runner_->Descriptor();
+    // The selection offers individuals' data sets of the data version this
+    // program reads.
+    const std::string params = "SyoriType=" + std::to_string(syoriType) + "\rJyokenSet=1\rDataType=2\rCodeType=0" +
+                               "\rDataVerMajor=" + d.DataMajorVersion;
+    const std::string chooseAgain = "データ選択画面を開き、別のデータを選択しますか？\r";
+    int result = 0;
+    for (bool first = true;; first = false) {
+        int launched = 1;
+        if (openFirst) launched = LaunchProcess("NorvexDataSenkaku", 1, params);
+        openFirst = true;
+        result = launched == 1 ? 1 : 0;
+        if (result == 0 && !first) env.CurrentDataDir = previous;
+        if (env.CurrentDataDir.empty()) break;
+
+        std::string refusal;
+        switch (runner_->Connect(env.CurrentDataDir)) {
+            case exporter::TConnectRefusal::None: return result;
+            case exporter::TConnectRefusal::NotConnected: refusal = "データの接続に失敗しました。\r"; break;
+            case exporter::TConnectRefusal::NoPermission: refusal = "このデータを扱う権限がありません。\r"; break;
+            case exporter::TConnectRefusal::OldVersion:
+                refusal = "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
+                          d.RequiredVersion + "以降のデータを選択して下さい。\r\r";
+                break;
+        }
+        if (ShowMessage(MsgType::Confirmation, refusal + chooseAgain, MsgButtons::OkCancel) != platform::MsgResult::Ok) {
+            env.CurrentDataDir.clear();
+            return 0;
+        }
+    }
+    return result;
+}
+
+void TForm1::ShowDataInfo() {
+    const dataset::TAccInfo& a = dataset::DM().AccInfo;
+    std::vector<std::pair<QString, QString>> rows;
+    const QString type = FromSjis(a.DataTypeName);
+    rows.emplace_back(QStringLiteral("データ区分"),
+                      a.CodeTypeName.empty() ? type : type + QStringLiteral("／") + FromSjis(a.CodeTypeName));
+    if (a.DataType == 1) rows.emplace_back(QStringLiteral("会社名"), FromSjis(a.Shougou));
+    if (a.DataType == 2) rows.emplace_back(QStringLiteral("データ名"), FromSjis(a.Shougou));
+    rows.emplace_back(QStringLiteral("会計年度"), QStringLiteral("%1期").arg(a.Nendo));
+    rows.emplace_back(QStringLiteral("会計期間"),
+                      FromSjis(startup::PeriodRangeText(a.Kishu, a.Kimatu, dataset::DM().SysDef.EraDisplay)));
+    listDataInfo->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        listDataInfo->setItem(i, 0, new QTableWidgetItem(rows[std::size_t(i)].first));
+        listDataInfo->setItem(i, 1, new QTableWidgetItem(rows[std::size_t(i)].second));
+    }
+}
+
+void TForm1::Wizard1PageChanged() {
+    if (wizard_->CurrentPageName() == "page2" && listDataInfo->rowCount() == 0) btnDataSentaku->setFocus();
+}
+
+void TForm1::Wizard1NextClicking(bool finalPage, bool& allow) {
+    if (wizard_->CurrentPageName() != "page2") return;
+    const startup::TStartupEnv& env = startup::Env();
+    if (env.CurrentDataDir.empty() || listDataInfo->rowCount() == 0) {
+        ShowMessage(MsgType::Warning, "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。");
+        btnDataSentaku->setFocus();
+        allow = false;
+        return;
+    }
+    const dataset::TAccInfo& a = dataset::DM().AccInfo;
+    runner_->Descriptor().TakeDataSetFacts(a, env.CurrentDataDir);
+    if (a.DataType != 2) {
+        ShowMessage(MsgType::Warning, "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
+        allow = false;
+    }
 }
 
 void TForm1::btnCancelClick() {

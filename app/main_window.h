@@ -81,6 +81,16 @@ private:
     void LogOnOperator();
     void btnCancelClick();
     void HandBack();
+    // Page 2: the data selection and the data set it connects.
+    void btnDataSentakuClick();
+    // Launches the data selection and connects the chosen data set with its
+    // checks; a refusal offers to choose again. 1 when a data set was chosen
+    // and connected, else 0 (processing type 3 for this program).
+    int SelectAndConnect(int syoriType, bool openFirst);
+    void Wizard1PageChanged();
+    void Wizard1NextClicking(bool finalPage, bool& allow);
+    // The data set's facts as the rows of page 2.
+    void ShowDataInfo();
 
     bool created_ = false;
     bool shownOnce_ = false;
