@@ -296,10 +296,13 @@ int TForm1::SelectAndConnect(int syoriType, bool openFirst) {
     if (env.CurrentDataDir.empty()) openFirst = true;
     const std::string previous = env.CurrentDataDir;
     const exporter::TComDataExport& d = runner_->Descriptor();
-    // The selection offers individuals' data sets of the data version this
-    // program reads.
-    const std::string params = "SyoriType=" + std::to_string(syoriType) + "\rJyokenSet=1\rDataType=2\rCodeType=0" +
-                               "\rDataVerMajor=" + d.DataMajorVersion;
+    // The selection offers the data kind this program reads (individuals:
+    // data type 2; corporations and medical corporations: -13) of its data
+    // version.
+    std::string params = "SyoriType=" + std::to_string(syoriType) + "\rJyokenSet=1";
+    if (d.SelectDataType == 1) params += "\rDataType=-13\rCodeType=0";
+    if (d.SelectDataType == 2) params += "\rDataType=2\rCodeType=0";
+    params += "\rDataVerMajor=" + d.DataMajorVersion;
     const std::string chooseAgain = "データ選択画面を開き、別のデータを選択しますか？\r";
     int result = 0;
     for (bool first = true;; first = false) {
