@@ -54,8 +54,15 @@ private:
         }
         auto* box = qobject_cast<TDataSentakuBox*>(w);
         if (!box) return;
+        if (running_) return;
         if (next_ < steps_.size()) {
-            steps_[next_++](box);
+            // A step that opens a message box waits in it; it runs outside
+            // this timer so that the timer can close the box.
+            running_ = true;
+            QTimer::singleShot(0, box, [this, box, step = steps_[next_++]] {
+                step(box);
+                running_ = false;
+            });
         } else if (++idle_ > 100) {
             ForcedClose = true;
             box->done(0);
@@ -64,6 +71,7 @@ private:
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     int idle_ = 0;
+    bool running_ = false;
     QTimer timer_;
 };
 
@@ -119,7 +127,7 @@ TEST_F(DataSentakuBoxTest, ListsTheDataSetsWithTheirColumnsAndOpensOnTheCurrentO
     ModalDriver driver({[&](TDataSentakuBox* box) {
         row = box->Grid()->currentIndex().row();
         rows = box->Model()->rowCount();
-        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        focus = box->focusWidget() ? box->focusWidget()->objectName() : QString();
         for (int c = colNo; c <= colVersion; ++c) first << Cell(box, 0, c);
         free << Cell(box, 7, colNendo) << Cell(box, 7, colPeriod);
         hiddenStatus = box->Grid()->isColumnHidden(colStatus) && !box->Grid()->isColumnHidden(colVersion);
