@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -307,6 +308,33 @@ TEST_F(DataSentakuBoxTest, TheWizardsConditionNarrowsTheList) {
     ModalDriver driver({collect});
     EXPECT_EQ(Run(driver, {"SyoriType=3", "DataType=-13", "FormStyle=2"}), 2);
     EXPECT_EQ(rows, dataset::TDataSentakuListCtl::Capacity());
+}
+
+TEST_F(DataSentakuBoxTest, TypingACodeMovesTheCursorToTheNextLineWithIt) {
+    QString target, shown;
+    int row = -1, rowAfterNoMatch = -1;
+    bool boxHidden = false;
+    ModalDriver driver({[&](TDataSentakuBox* box) {
+        target = Cell(box, 3, colCode);
+        // Typed quickly: one search for the whole text, after the cursor line.
+        QTest::keyClicks(box->Grid(), target.left(3).toLower());
+        QTest::qWait(1500);
+        row = box->Grid()->currentIndex().row();
+        boxHidden = !box->findChild<QLabel*>("lblIncSearch")->isVisible();
+        // Nine characters: the box shows eight; nothing matches and the
+        // cursor stays.
+        QTest::keyClicks(box->Grid(), "zzzzzzzzz");
+        shown = box->findChild<QLabel*>("lblIncSearch")->text();
+        QTest::qWait(1500);
+        rowAfterNoMatch = box->Grid()->currentIndex().row();
+        Key(box, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(Run(driver), 2);
+    ASSERT_GE(target.size(), 3);
+    EXPECT_EQ(row, 3);
+    EXPECT_TRUE(boxHidden);
+    EXPECT_EQ(shown, "zzzzzzzz");
+    EXPECT_EQ(rowAfterNoMatch, 3);
 }
 
 TEST(DataSentakuParams, ProcessingTypeAboveFiveIsRefused) {
