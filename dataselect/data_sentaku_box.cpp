@@ -462,11 +462,11 @@ void TDataSentakuBox::ListAndFill() {
     const int order = sortColumn_ >= 0 && sortColumn_ <= 6 ? kOrder[sortColumn_] : 1;
     list_.SetDataPlace(0);
     list_.Execute(false, order, "", descending_);
+    listing_ = list_.Entries();
     disp_.clear();
-    const auto& entries = list_.Entries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (PassesCondition(activeJyoken_, entries[i])) disp_.push_back(int(i));
-    model_->Reset(&list_.Entries(), disp_);
+    for (std::size_t i = 0; i < listing_.size(); ++i)
+        if (PassesCondition(activeJyoken_, listing_[i])) disp_.push_back(int(i));
+    model_->Reset(&listing_, disp_);
     model_->SetSortMark(sortColumn_, descending_);
     grid_->horizontalHeader()->setSortIndicatorShown(true);
     grid_->horizontalHeader()->setSortIndicator(sortColumn_ < 0 ? 0 : sortColumn_,
@@ -550,7 +550,7 @@ void TDataSentakuBox::Choose() {
     }
     if (result == TFolderCheck::Damaged) {
         const TDataSentakuLine& l = model_->Lines()[std::size_t(row)];
-        auto& entry = const_cast<dataset::TDataSentakuRec&>(list_.Entries()[std::size_t(l.Index)]);
+        dataset::TDataSentakuRec& entry = listing_[std::size_t(l.Index)];
         if (l.Child < 0) entry.DataStatus = 1;
         else entry.Children[std::size_t(l.Child)].DataStatus = 1;
         model_->RefreshLine(row);

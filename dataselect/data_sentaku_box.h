@@ -142,7 +142,7 @@ public:
     bool SortDescending() const { return descending_; }
     TDataGrid* Grid() const { return grid_; }
     TDataSentakuModel* Model() const { return model_; }
-    const dataset::TDataSentakuRecArray& Listing() const { return list_.Entries(); }
+    const dataset::TDataSentakuRecArray& Listing() const { return listing_; }
 
     // Reads the stored condition, lists and fills the grid.
     void LoadList();
@@ -175,6 +175,8 @@ private:
     int formStyle_ = 0;
     dataset::TDataSentakuListCtl list_;
     TDataKensakuRec storedJyoken_, paramJyoken_, activeJyoken_;
+    // The last listing; a data set found damaged is marked here.
+    dataset::TDataSentakuRecArray listing_;
     TDataSentakuRecDispArray disp_;
     int sortColumn_ = -1;
     bool descending_ = false;
