@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <string>
+#include <vector>
+
+#include "dataset/data_list.h"
+#include "dialogs/base_form.h"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace zr::dataselect {
+
+// Columns of the data grid; those after colVersion are kept for the
+// processing types of data management and stay hidden here.
+enum TDataColumn : int {
+    colNo = 0,
+    colCode,
+    colName,
+    colNendo,
+    colPeriod,
+    colFolder,
+    colVersion,
+    colLockIcon,
+    colShareIcon,
+    colLock,
+    colShareState,
+    colVerFull,
+    colUpdateLock,
+    colGassan,
+    colIndex,
+    colChild,
+    colStatus,
+    kColumnCount
+};
+
+// Data roles of the grid model beyond Qt's own.
+inline constexpr int kWidthRole = Qt::UserRole + 1;    // header: column width in pixels
+inline constexpr int kDamagedRole = Qt::UserRole + 2;  // cells: true for a damaged data set
+
+// The conditions that narrow the data list (TDataKensakuRec), kept per
+// operator in "KENSAKUJYOKEN". Text is Shift_JIS.
+struct TDataKensakuRec {
+    int OpCode = 0;
+    int ListType = 0;   // 0 the data list, 1 the shared-server list
+    int JyokenUse = 0;  // 1: the condition is in use
+    int DataType = 0;   // > 0 that data kind; -13 corporations and medical corporations
+    int CodeType = 0;
+    std::string DataCode;  // data-code prefix
+    std::string DataName;  // part of the data name
+    int Tanto = 0;         // person in charge
+    std::string DataVer;
+    std::string Spare;
+    int VerCompare = 0;  // 0 equal "%d.%d", 1 equal major "%d", 2 not before "%d.%d"
+    std::string SeihinName;
+    int SortCol = 0;   // 0..6
+    int SortType = 0;  // 0 ascending, 1 descending
+    std::string Spare2, Spare3;
+
+    // Every condition field empty, not in use; the sort fields stay.
+    void ClearConditions();
+};
+
+// Whether an entry of the listing passes the condition (children are shown
+// with their parent and are not tested).
+bool PassesCondition(const TDataKensakuRec& cond, const dataset::TDataListRec& e);
+
+// One shown line: the entry's index in the listing and the child's (-1 for
+// the parent line).
+struct TDataSentakuLine {
+    int Index = 0;
+    int Child = -1;
+};
+using TDataSentakuRecDispArray = std::vector<int>;
+
+// The grid's model: one line per shown parent entry, then its children.
+class TDataSentakuModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSentakuModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    void Reset(const dataset::TDataSentakuRecArray* entries, const TDataSentakuRecDispArray& disp);
+    void SetSortMark(int column, bool descending);
+    // Redraws one line after its entry changed.
+    void RefreshLine(int row);
+
+    const std::vector<TDataSentakuLine>& Lines() const { return lines_; }
+    const dataset::TDataListRec* EntryAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QString CellText(const dataset::TDataListRec& e, bool child, int column) const;
+
+    const dataset::TDataSentakuRecArray* entries_ = nullptr;
+    std::vector<TDataSentakuLine> lines_;
+    int sortColumn_ = -1;
+    bool descending_ = false;
+};
+
+// The grid: Enter chooses the current line (as F12 does).
+class TDataGrid : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+signals:
+    void ChooseRequested();
+    void SearchKey(const QString& ch);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Results of the folder check.
+enum class TFolderCheck { Usable, Refused, Damaged, Blank };
+
+// The data selection dialog: lists the data sets the operator may use,
+// sorts and narrows the list, and on a choice sets the current data folder of
+// the start-up environment and closes with 1; cancelled it closes with 2.
+class TDataSentakuBox : public dialogs::TBSDI {
+    Q_OBJECT
+public:
+    explicit TDataSentakuBox(QWidget* parent = nullptr);
+    ~TDataSentakuBox() override;
+
+    // "key=value" lines; throws std::invalid_argument for a processing type
+    // above 5.
+    void SetParams(const std::vector<std::string>& lines);
+    int Execute(bool modal);
+
+    int SyoriType() const { return syoriType_; }
+    int FormStyle() const { return formStyle_; }
+    const TDataKensakuRec& ParamCondition() const { return paramJyoken_; }
+    const TDataKensakuRec& ActiveCondition() const { return activeJyoken_; }
+    int SortColumn() const { return sortColumn_; }
+    bool SortDescending() const { return descending_; }
+    TDataGrid* Grid() const { return grid_; }
+    TDataSentakuModel* Model() const { return model_; }
+    const dataset::TDataSentakuRecArray& Listing() const { return listing_; }
+
+    // Reads the stored condition, lists and fills the grid.
+    void LoadList();
+    // Chooses the current line (F12, Enter, double click).
+    void Choose();
+    // A click on the header of a column 0..6.
+    void SortBy(int column);
+
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void FormFirstShow() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildForm();
+    void ListAndFill();
+    void FocusCurrentData();
+    TFolderCheck CheckFolder(const std::string& folder);
+    int CheckState(const std::string& folder, bool warnNoData, bool showBlocked);
+    void ShowBlockedState(const std::string& folder, int state, const dataset::TDataInfomationRec& info);
+    void AddSearchChar(const QString& ch);
+    void RunSearch();
+    bool ReadStoredCondition(TDataKensakuRec& rec);
+    void StoreSortSettings();
+
+    std::vector<std::string> params_;
+    int syoriType_ = 0;
+    int formStyle_ = 0;
+    dataset::TDataSentakuListCtl list_;
+    TDataKensakuRec storedJyoken_, paramJyoken_, activeJyoken_;
+    // The last listing; a data set found damaged is marked here.
+    dataset::TDataSentakuRecArray listing_;
+    TDataSentakuRecDispArray disp_;
+    int sortColumn_ = -1;
+    bool descending_ = false;
+    std::string shownDataDir_;
+    std::string candidatePath_, candidateRegPath_;
+    QString searchText_;
+    int searchInterval_ = 0;
+    bool escClosed_ = false;
+    bool initialized_ = false;
+    bool damagedThisChoice_ = false;
+
+    TDataGrid* grid_ = nullptr;
+    TDataSentakuModel* model_ = nullptr;
+    QLabel* lblSearch_ = nullptr;
+    QTimer* searchTimer_ = nullptr;
+    QLabel* memHint_ = nullptr;
+    QPushButton* btnEsc_ = nullptr;
+    QPushButton* btnF12_ = nullptr;
+};
+
+// Registers the dialog as the process "NorvexDataSenkaku".
+void RegisterDataSentaku();
+
+}  // namespace zr::dataselect

@@ -1,0 +1,350 @@
+// The data selection dialog on the demo data root (embedded engine), driven
+// with keys and mouse clicks as a person would, through the registered
+// process as the wizard starts it.
+#include "dataselect/data_sentaku_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "dataset/data_info.h"
+#include "dataset/data_list.h"
+#include "dataset/data_module.h"
+#include "dialogs/message_boxes.h"
+#include "platform/codec.h"
+#include "startup/process_hooks.h"
+#include "startup/startup_env.h"
+#include "support/demo_environment.h"
+#include "support/message_recorder.h"
+
+namespace zr::dataselect {
+namespace {
+
+namespace fs = std::filesystem;
+using startup::Env;
+
+// Drives the modal dialog from a timer: message boxes over it are read and
+// closed, and each step runs once the selection dialog is the active modal
+// window again. A dialog left open after the last step is closed so that a
+// failing test cannot hang.
+class ModalDriver {
+public:
+    using Step = std::function<void(TDataSentakuBox*)>;
+    explicit ModalDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(20);
+    }
+    QStringList Boxes;  // messages of the message boxes shown
+    QStringList BoxDetails;
+    bool ForcedClose = false;
+
+private:
+    void Tick() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* mb = qobject_cast<dialogs::TMessageBox*>(w)) {
+            Boxes << mb->Rec.Message;
+            BoxDetails << mb->Rec.Details.join('\n');
+            mb->done(dialogs::kResultOk);
+            return;
+        }
+        auto* box = qobject_cast<TDataSentakuBox*>(w);
+        if (!box) return;
+        if (running_) return;
+        if (next_ < steps_.size()) {
+            // A step that opens a message box waits in it; it runs outside
+            // this timer so that the timer can close the box.
+            running_ = true;
+            QTimer::singleShot(0, box, [this, box, step = steps_[next_++]] {
+                step(box);
+                running_ = false;
+            });
+        } else if (++idle_ > 100) {
+            ForcedClose = true;
+            box->done(0);
+        }
+    }
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int idle_ = 0;
+    bool running_ = false;
+    QTimer timer_;
+};
+
+void Key(TDataSentakuBox* box, Qt::Key key) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box->Grid(), key); }
+
+void ClickHeader(TDataSentakuBox* box, int column) {
+    QHeaderView* h = box->Grid()->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 10, h->height() / 2));
+}
+
+QString Cell(TDataSentakuBox* box, int row, int column) {
+    return box->Model()->index(row, column).data().toString();
+}
+
+class DataSentakuBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Env().OperatorCode = 10;
+        ASSERT_TRUE(dataset::DM().fnAccDefConnected());
+        RegisterDataSentaku();
+    }
+    void TearDown() override { startup::UnregisterProcess("NorvexDataSenkaku"); }
+
+    std::string Folder(int record) const {
+        for (const auto& d : demo_.Root().Datasets)
+            if (d.Record == record) return d.Folder.string();
+        return {};
+    }
+    static bool Same(const std::string& a, const std::string& b) {
+        return !a.empty() && !b.empty() && fs::equivalent(a, b);
+    }
+
+    // Starts the registered process modally with the wizard's parameters.
+    int Run(ModalDriver& driver, std::vector<std::string> params = {"SyoriType=3", "FormStyle=2"}) {
+        (void)driver;
+        auto process = startup::CreateProcess("NorvexDataSenkaku");
+        EXPECT_TRUE(process);
+        if (!process) return -99;
+        process->SetParams(params);
+        return process->Execute(true);
+    }
+
+    test::DemoEnvironment demo_;
+    test::MessageRecorder messages_;
+};
+
+TEST_F(DataSentakuBoxTest, ListsTheDataSetsWithTheirColumnsAndOpensOnTheCurrentOne) {
+    Env().CurrentDataDir = Folder(3);
+    int row = -1, rows = 0;
+    QString focus;
+    QStringList first, free;
+    bool hiddenStatus = false;
+    ModalDriver driver({[&](TDataSentakuBox* box) {
+        row = box->Grid()->currentIndex().row();
+        rows = box->Model()->rowCount();
+        focus = box->focusWidget() ? box->focusWidget()->objectName() : QString();
+        for (int c = colNo; c <= colVersion; ++c) first << Cell(box, 0, c);
+        free << Cell(box, 7, colNendo) << Cell(box, 7, colPeriod);
+        hiddenStatus = box->Grid()->isColumnHidden(colStatus) && !box->Grid()->isColumnHidden(colVersion);
+        EXPECT_EQ(box->Model()->headerData(colName, Qt::Horizontal, kWidthRole).toInt(), 280);
+        EXPECT_EQ(box->Model()->headerData(colNo, Qt::Horizontal, Qt::DisplayRole).toString(), "No▲");
+        Key(box, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(Run(driver), 2);
+    EXPECT_FALSE(driver.ForcedClose);
+    EXPECT_EQ(rows, dataset::TDataSentakuListCtl::Capacity());
+    EXPECT_EQ(row, 2) << "the cursor stands on record 3, the current data set";
+    EXPECT_EQ(focus, "grdData");
+    ASSERT_EQ(first.size(), 7);
+    EXPECT_EQ(first[0], "1");
+    EXPECT_EQ(first[1], "G001");
+    EXPECT_EQ(first[2], "山田製作所（一般・製造）");
+    EXPECT_EQ(first[3], "12 期");
+    EXPECT_EQ(first[4], "2024/01/01 ～ 2024/12/31");
+    EXPECT_FALSE(first[5].isEmpty());
+    EXPECT_EQ(free, QStringList({"", "～"})) << "a free slot has no year and a bare period";
+    EXPECT_TRUE(hiddenStatus);
+    // Cancelled: the current data set is re-checked and stays current.
+    EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(3)));
+}
+
+TEST_F(DataSentakuBoxTest, HeaderClicksSortAndReverseAndTheSortIsKeptForTheOperator) {
+    QStringList firstNames, arrows;
+    ModalDriver driver({[&](TDataSentakuBox* box) { ClickHeader(box, colName); },
+                        [&](TDataSentakuBox* box) {
+                            firstNames << Cell(box, 0, colName) << Cell(box, 6, colName);
+                            arrows << box->Model()->headerData(colName, Qt::Horizontal, Qt::DisplayRole).toString();
+                            ClickHeader(box, colName);
+                        },
+                        [&](TDataSentakuBox* box) {
+                            firstNames << Cell(box, 0, colName);
+                            arrows << box->Model()->headerData(colName, Qt::Horizontal, Qt::DisplayRole).toString()
+                                   << box->Model()->headerData(colNo, Qt::Horizontal, Qt::DisplayRole).toString();
+                            EXPECT_EQ(box->Grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+                            Key(box, Qt::Key_Escape);
+                        }});
+    EXPECT_EQ(Run(driver), 2);
+    ASSERT_EQ(firstNames.size(), 3);
+    // Ascending by name the named data sets come first, free slots after.
+    EXPECT_EQ(firstNames[0], "すずらん内科クリニック（クリニック）");
+    EXPECT_EQ(firstNames[1], "");
+    EXPECT_EQ(firstNames[2], "森川翻訳工房（その他・文筆業）");
+    EXPECT_EQ(arrows, QStringList({"データ名  ▲", "データ名  ▼", "No"}));
+
+    // The next opening starts with the stored order.
+    int sortColumn = -1;
+    bool descending = false;
+    ModalDriver again({[&](TDataSentakuBox* box) {
+        sortColumn = box->SortColumn();
+        descending = box->SortDescending();
+        Key(box, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(Run(again), 2);
+    EXPECT_EQ(sortColumn, int(colName));
+    EXPECT_TRUE(descending);
+}
+
+TEST_F(DataSentakuBoxTest, EnterF12AndDoubleClickChooseTheDataSet) {
+    struct Case {
+        const char* how;
+        int record;
+        std::function<void(TDataSentakuBox*)> choose;
+    };
+    const std::vector<Case> cases = {
+        {"Enter", 1, [](TDataSentakuBox* box) { Key(box, Qt::Key_Return); }},
+        {"F12", 2,
+         [](TDataSentakuBox* box) {
+             Key(box, Qt::Key_Down);
+             Key(box, Qt::Key_F12);
+         }},
+        {"double click", 4,
+         [](TDataSentakuBox* box) {
+             QTableView* g = box->Grid();
+             const QRect r = g->visualRect(box->Model()->index(3, colCode));
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+             QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Env().CurrentDataDir.clear();
+        Env().SelectedRegPath.clear();
+        ModalDriver driver({c.choose});
+        EXPECT_EQ(Run(driver), 1);
+        EXPECT_FALSE(driver.ForcedClose);
+        EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(c.record)));
+        EXPECT_TRUE(Same(Env().SelectedRegPath, Folder(c.record)));
+        EXPECT_TRUE(messages_.entries.empty());
+    }
+}
+
+TEST_F(DataSentakuBoxTest, AFreeSlotADamagedAndABusyDataSetAreNotChosen) {
+    // Record 2 was found damaged by the verifier; record 3 is in use.
+    dataset::TDataInfomation info;
+    ASSERT_TRUE(info.SetDataStatus(Folder(2), dataset::kDataDamaged));
+    ASSERT_TRUE(info.SetDataStatus(Folder(3), dataset::kDataInUse));
+    {
+        dataset::TDataSentakuListCtl list;
+        ASSERT_TRUE(list.Execute(false, 1, "", false));
+        dataset::TDataListRec e = list.Entries()[1];
+        e.DataStatus = 1;
+        ASSERT_TRUE(list.UpdateDataListRecord(e, true, true));
+    }
+    Env().CurrentDataDir = Folder(1);
+    bool red = false, stillOpen = true;
+    ModalDriver driver({[&](TDataSentakuBox* box) {
+                            red = box->Model()->index(1, colName).data(kDamagedRole).toBool() &&
+                                  box->Model()->index(1, colName).data(Qt::ForegroundRole).value<QBrush>().color() ==
+                                      QColor(Qt::red);
+                            box->Grid()->setCurrentIndex(box->Model()->index(1, colNo));
+                            Key(box, Qt::Key_Return);  // damaged
+                        },
+                        [&](TDataSentakuBox* box) {
+                            box->Grid()->setCurrentIndex(box->Model()->index(2, colNo));
+                            Key(box, Qt::Key_Return);  // in use
+                        },
+                        [&](TDataSentakuBox* box) {
+                            box->Grid()->setCurrentIndex(box->Model()->index(7, colNo));
+                            Key(box, Qt::Key_F12);  // free slot
+                        },
+                        [&](TDataSentakuBox* box) {
+                            stillOpen = box->isVisible();
+                            Key(box, Qt::Key_Escape);
+                        }});
+    EXPECT_EQ(Run(driver), 2);
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(driver.Boxes.size(), 2);
+    EXPECT_EQ(driver.Boxes[0], "このデータは、破損のため処理が行えません。");
+    EXPECT_TRUE(driver.Boxes[1].startsWith("このデータは、使用中のため処理が行えません。\r前回、異常終了した場合"));
+    EXPECT_TRUE(driver.BoxDetails[1].startsWith("【データフォルダ】\n　"));
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_EQ(messages_.entries[0].text, "このフォルダには財務データがありません。\r");
+    EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(1)));
+}
+
+TEST_F(DataSentakuBoxTest, CancelKeepsTheCurrentFolderWhenItNoLongerHoldsData) {
+    Env().CurrentDataDir = Folder(1);
+    fs::remove(fs::path(Folder(1)) / "ACCDAT.FDB");
+    ModalDriver driver({[&](TDataSentakuBox* box) { Key(box, Qt::Key_Escape); }});
+    EXPECT_EQ(Run(driver), 2);
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_EQ(messages_.entries[0].text, "このフォルダには財務データがありません。\r");
+    EXPECT_TRUE(Env().CurrentDataDir == Folder(1));
+}
+
+TEST_F(DataSentakuBoxTest, TheWizardsConditionNarrowsTheList) {
+    struct Case {
+        std::vector<std::string> params;
+        QStringList codes;
+    };
+    int rows = 0;
+    QStringList codes;
+    auto collect = [&](TDataSentakuBox* box) {
+        rows = box->Model()->rowCount();
+        codes.clear();
+        for (int r = 0; r < rows; ++r) codes << Cell(box, r, colNo);
+        Key(box, Qt::Key_Escape);
+    };
+    // Individuals only: the corporation (record 5) goes; corporations only:
+    // just record 5 stays.
+    const std::vector<std::pair<std::vector<std::string>, QStringList>> cases = {
+        {{"SyoriType=3", "JyokenSet=1", "DataType=2", "CodeType=0", "FormStyle=2"}, {"1", "2", "3", "4", "6"}},
+        {{"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0", "FormStyle=2"}, {"5"}},
+        {{"SyoriType=3", "JyokenSet=1", "DataType=2", "CodeType=3", "FormStyle=2"}, {"6"}},
+    };
+    for (const auto& [params, expected] : cases) {
+        ModalDriver driver({collect});
+        EXPECT_EQ(Run(driver, params), 2);
+        EXPECT_EQ(codes, expected) << params[2] << " " << params[3];
+    }
+    // Without "JyokenSet" the condition lines are ignored.
+    ModalDriver driver({collect});
+    EXPECT_EQ(Run(driver, {"SyoriType=3", "DataType=-13", "FormStyle=2"}), 2);
+    EXPECT_EQ(rows, dataset::TDataSentakuListCtl::Capacity());
+}
+
+TEST_F(DataSentakuBoxTest, TypingACodeMovesTheCursorToTheNextLineWithIt) {
+    QString target, shown;
+    int row = -1, rowAfterNoMatch = -1;
+    bool boxHidden = false;
+    ModalDriver driver({[&](TDataSentakuBox* box) {
+        target = Cell(box, 3, colCode);
+        // Typed quickly: one search for the whole text, after the cursor line.
+        QTest::keyClicks(box->Grid(), target.left(3).toLower());
+        QTest::qWait(1500);
+        row = box->Grid()->currentIndex().row();
+        boxHidden = !box->findChild<QLabel*>("lblIncSearch")->isVisible();
+        // Nine characters: the box shows eight; nothing matches and the
+        // cursor stays.
+        QTest::keyClicks(box->Grid(), "zzzzzzzzz");
+        shown = box->findChild<QLabel*>("lblIncSearch")->text();
+        QTest::qWait(1500);
+        rowAfterNoMatch = box->Grid()->currentIndex().row();
+        Key(box, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(Run(driver), 2);
+    ASSERT_GE(target.size(), 3);
+    EXPECT_EQ(row, 3);
+    EXPECT_TRUE(boxHidden);
+    EXPECT_EQ(shown, "zzzzzzzz");
+    EXPECT_EQ(rowAfterNoMatch, 3);
+}
+
+TEST(DataSentakuParams, ProcessingTypeAboveFiveIsRefused) {
+    RegisterDataSentaku();
+    auto process = startup::CreateProcess("NorvexDataSenkaku");
+    ASSERT_TRUE(process);
+    EXPECT_THROW(process->SetParams({"SyoriType=6"}), std::invalid_argument);
+    EXPECT_NO_THROW(process->SetParams({"SyoriType=3"}));
+    startup::UnregisterProcess("NorvexDataSenkaku");
+}
+
+}  // namespace
+}  // namespace zr::dataselect
