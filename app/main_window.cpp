@@ -17,6 +17,7 @@
 #include "app/logon_box.h"
 #include "app/process_launcher.h"
 #include "controls/wizard.h"
+#include "dataselect/data_sentaku_box.h"
 #include "dataset/data_module.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
@@ -165,6 +166,8 @@ bool TForm1::FormCreate(const std::vector<std::string>& args) {
     startup::ProcessHooks& hooks = startup::Hooks();
     hooks.HostQuery = [](int) { return 0; };
     hooks.Launcher = LaunchProcess;
+    // The data selection is launched by name, as the accounting side does.
+    dataselect::RegisterDataSentaku();
     systemDrive_ = platform::SystemDriveRoot();
     resultCode_ = kFailed;
     wizard_->SetFirstPage();

@@ -80,7 +80,7 @@ TEST_F(DataPage, TheKeyboardLeadsFromTheLogOnToAChosenDataSet) {
 
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page2"));
-    EXPECT_EQ(QApplication::focusWidget(), form.btnDataSentaku);
+    EXPECT_EQ(form.focusWidget(), form.btnDataSentaku);
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     EXPECT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page2"));
     EXPECT_TRUE(Told("会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。"));
