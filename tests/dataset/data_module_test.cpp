@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
+#include "support/demo_environment.h"
 #include "support/fb_test_server.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
@@ -47,31 +50,16 @@ enum class Mode { StandAlone, ClientServer };
 class DataModuleTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
-        TStartupEnv& e = Env();
-        e = TStartupEnv();
+        std::optional<test::FbTestServer> server;
         if (GetParam() == Mode::ClientServer) {
-            auto server = test::TestServer();
+            server = test::TestServer();
             if (!server) {
                 if (test::InCi()) FAIL() << "no Firebird test server";
                 GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
             }
-            e.ConnectMode = kClientServer;
-            e.HostName = server->Host;
-            e.DbUser = server->User;
-            e.DbPassword = server->Password;
-        } else {
-            e.DbUser = "TAVELO";
-            e.DbPassword = "tavelo";
         }
         root_ = refdb::BuildDemo(dir_.Path());
-        if (GetParam() == Mode::ClientServer) test::OpenToServer(dir_.Path());
-        e.AppInfo.DataDefFile = "ACCDEF.FDB";
-        e.AppInfo.DataFile = "ACCDAT.FDB";
-        e.SysDir = root_.SysDir.string();
-        e.LogDir = dir_ / "log";
-        fs::create_directories(e.LogDir);
-        e.PcName = "test-pc";
-        e.GroupId = 10000;
+        test::ModeEnv(root_, dir_.Path(), server);
         CreateDataModule();
     }
     void TearDown() override {

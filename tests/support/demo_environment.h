@@ -56,6 +56,32 @@ inline startup::TStartupEnv& BeforeLogOnEnv(const refdb::BuiltRoot& root, const 
     return e;
 }
 
+// Points the start-up environment at a built data root as a log-on in the
+// mode leaves it: stand-alone on the embedded engine, or client/server
+// through the test server (the root opened to it). The database user and
+// password, the file names, the data system folder, a log folder, the PC
+// name and the group; the operator is the caller's to set.
+inline startup::TStartupEnv& ModeEnv(const refdb::BuiltRoot& root, const std::filesystem::path& dir,
+                                     const std::optional<FbTestServer>& server) {
+    startup::TStartupEnv& e = startup::Env();
+    e = startup::TStartupEnv();
+    e.DbUser = server ? server->User : "TAVELO";
+    e.DbPassword = server ? server->Password : "tavelo";
+    if (server) {
+        e.ConnectMode = startup::kClientServer;
+        e.HostName = server->Host;
+        OpenToServer(dir);
+    }
+    e.AppInfo.DataDefFile = "ACCDEF.FDB";
+    e.AppInfo.DataFile = "ACCDAT.FDB";
+    e.SysDir = root.SysDir.string();
+    e.LogDir = dir / "log";
+    std::filesystem::create_directories(e.LogDir);
+    e.PcName = "test-pc";
+    e.GroupId = 10000;
+    return e;
+}
+
 // The demo data root in a temporary folder, the start-up environment pointing
 // at it stand-alone (embedded engine) and a data module; all undone again at
 // the end.
