@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 #include "core/text.h"
@@ -122,6 +123,20 @@ void Fail(const db::FbError& e, const char* operation, const char* message, bool
 
 void FailOther(const std::exception& e, const char* message) {
     startup::ShowErrorDetail(message, e.what(), platform::MsgType::Error);
+}
+
+// A write that failed: a database error goes to the error report, any other
+// error is shown with its text; without report both are passed on. False.
+bool Failed(std::exception_ptr error, const char* operation, const char* message, bool report) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::FbError& e) {
+        Fail(e, operation, message, report);
+    } catch (const std::exception& e) {
+        if (!report) throw;
+        FailOther(e, message);
+    }
+    return false;
 }
 
 }  // namespace
@@ -481,13 +496,8 @@ bool TDataSentakuListCtl::GetDataListRecord(int byPath, TDataListRec& e, bool re
         }
         q.Close();
         own.Commit();
-    } catch (const db::FbError& err) {
-        Fail(err, "GetDataListRecord", "データリストの取得に失敗しました。", report);
-        return false;
-    } catch (const std::exception& err) {
-        if (!report) throw;
-        FailOther(err, "データリストの取得に失敗しました。");
-        return false;
+    } catch (...) {
+        return Failed(std::current_exception(), "GetDataListRecord", "データリストの取得に失敗しました。", report);
     }
     return found;
 }
@@ -644,13 +654,8 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& e, bool report) {
         BindPlace(q);
         q.Execute();
         own.Commit();
-    } catch (const db::FbError& err) {
-        Fail(err, "InsertDataListRecord", "データリストの追加に失敗しました。", report);
-        return false;
-    } catch (const std::exception& err) {
-        if (!report) throw;
-        FailOther(err, "データリストの追加に失敗しました。");
-        return false;
+    } catch (...) {
+        return Failed(std::current_exception(), "InsertDataListRecord", "データリストの追加に失敗しました。", report);
     }
     return true;
 }
@@ -686,13 +691,8 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& e, bool withN
             d.Set("REC", e.Rec).Set("GROUPID", Env().GroupId).Execute();
         }
         own.Commit();
-    } catch (const db::FbError& err) {
-        Fail(err, "UpdateDataListRecord", "データリストの更新に失敗しました。", report);
-        return false;
-    } catch (const std::exception& err) {
-        if (!report) throw;
-        FailOther(err, "データリストの更新に失敗しました。");
-        return false;
+    } catch (...) {
+        return Failed(std::current_exception(), "UpdateDataListRecord", "データリストの更新に失敗しました。", report);
     }
     return true;
 }
@@ -729,13 +729,8 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& e, bool 
         q.Set("UPDATE_LOCK", e.UpdateLock).Set("REC", e.Rec).Set("ROWNO", e.RowNo).Set("GROUPID", Env().GroupId);
         q.Execute();
         own.Commit();
-    } catch (const db::FbError& err) {
-        Fail(err, "UpdateDataListChildRecord", "(子)データリストの更新に失敗しました。", report);
-        return false;
-    } catch (const std::exception& err) {
-        if (!report) throw;
-        FailOther(err, "(子)データリストの更新に失敗しました。");
-        return false;
+    } catch (...) {
+        return Failed(std::current_exception(), "UpdateDataListChildRecord", "(子)データリストの更新に失敗しました。", report);
     }
     return true;
 }
@@ -755,13 +750,8 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& e, bool repor
         q.Execute();
         if (!DeleteDataListChildRecord(e, false)) return false;
         own.Commit();
-    } catch (const db::FbError& err) {
-        Fail(err, "DeleteDataListRecord", "データリストの削除に失敗しました。", report);
-        return false;
-    } catch (const std::exception& err) {
-        if (!report) throw;
-        FailOther(err, "データリストの削除に失敗しました。");
-        return false;
+    } catch (...) {
+        return Failed(std::current_exception(), "DeleteDataListRecord", "データリストの削除に失敗しました。", report);
     }
     return true;
 }
@@ -778,13 +768,8 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& e, bool 
         if (e.IsChild()) q.Set("ROWNO", e.RowNo);
         q.Execute();
         own.Commit();
-    } catch (const db::FbError& err) {
-        Fail(err, "DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。", report);
-        return false;
-    } catch (const std::exception& err) {
-        if (!report) throw;
-        FailOther(err, "(子)データリストの削除に失敗しました。");
-        return false;
+    } catch (...) {
+        return Failed(std::current_exception(), "DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。", report);
     }
     return true;
 }
