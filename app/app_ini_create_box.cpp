@@ -1,11 +1,9 @@
 #include "app/app_ini_create_box.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/form_layout.h"
 
 #include "platform/codec.h"
 #include "platform/ini.h"
@@ -51,26 +49,10 @@ TAppIniCreateBox::TAppIniCreateBox(int mode, QWidget* parent) : QDialog(parent),
     edtPassword->setText(FromSjis(ini.ReadString(section, "PASSWORD", env.AppInfo.DefaultDbPassword)));
     edtPassword->hide();
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName("OKBtn");
+    QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setAutoDefault(false);
-
-    auto* fields = new QGridLayout;
-    auto* hostLabel = new QLabel(QStringLiteral("コンピュータ名:"), this);
-    hostLabel->setBuddy(edtHostName);
-    auto* pathLabel = new QLabel(QStringLiteral("データの場所:"), this);
-    pathLabel->setBuddy(edtDataPath);
-    fields->addWidget(hostLabel, 0, 0);
-    fields->addWidget(edtHostName, 0, 1);
-    fields->addWidget(pathLabel, 1, 0);
-    fields->addWidget(edtDataPath, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    QGridLayout* fields = CaptionedFields(
+        this, {{QStringLiteral("コンピュータ名:"), edtHostName}, {QStringLiteral("データの場所:"), edtDataPath}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader1);
     layout->addWidget(lblHeader2);

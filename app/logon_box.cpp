@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/app_ini_create_box.h"
+#include "app/form_layout.h"
 #include "dataset/logon.h"
 #include "dialogs/message_boxes.h"
 #include "platform/ini.h"
@@ -72,29 +73,14 @@ TLogonBox::TLogonBox(QWidget* parent) : QDialog(parent) {
     btnServerSettei->setObjectName("btnServerSettei");
     btnServerSettei->setToolTip(QStringLiteral("データサーバーの情報を設定します。"));
     btnServerSettei->setAutoDefault(false);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName("OKBtn");
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setAutoDefault(false);
+    QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
 
-    auto* fields = new QGridLayout;
-    auto* codeLabel = new QLabel(QStringLiteral("コード:"), this);
-    codeLabel->setBuddy(txtOpCode);
-    auto* passwordLabel = new QLabel(QStringLiteral("パスワード:"), this);
-    passwordLabel->setBuddy(txtPassword);
-    fields->addWidget(codeLabel, 0, 0);
-    fields->addWidget(txtOpCode, 0, 1);
-    fields->addWidget(passwordLabel, 1, 0);
-    fields->addWidget(txtPassword, 1, 1);
+    QGridLayout* fields =
+        CaptionedFields(this, {{QStringLiteral("コード:"), txtOpCode}, {QStringLiteral("パスワード:"), txtPassword}});
     auto* modes = new QHBoxLayout;
     modes->addWidget(btnSA);
     modes->addWidget(btnCS);
     modes->addWidget(btnServerSettei);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader1);
     layout->addWidget(lblHeader2);

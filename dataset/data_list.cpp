@@ -125,8 +125,9 @@ void FailOther(const std::exception& e, const char* message) {
     startup::ShowErrorDetail(message, e.what(), platform::MsgType::Error);
 }
 
-// A write that failed: a database error goes to the error report, any other
-// error is shown with its text; without report both are passed on. False.
+// A statement of the store that failed: a database error goes to the error
+// report, any other error is shown with its text; without report both are
+// passed on. False.
 bool Failed(std::exception_ptr error, const char* operation, const char* message, bool report) {
     try {
         std::rethrow_exception(error);
@@ -329,16 +330,10 @@ bool TDataSentakuListCtl::Execute(bool excludeTaken, int order, const std::strin
         c.Close();
         for (TDataSentakuRec& parent : entries_) NumberChildNames(parent);
         own.Commit();
-    } catch (const db::FbError& e) {
+    } catch (...) {
         entries_.clear();
         children_.clear();
-        Fail(e, "Execute", "データリストの取得に失敗しました。", true);
-        return false;
-    } catch (const std::exception& e) {
-        entries_.clear();
-        children_.clear();
-        FailOther(e, "データリストの取得に失敗しました。");
-        return false;
+        return Failed(std::current_exception(), "Execute", "データリストの取得に失敗しました。", true);
     }
     return true;
 }
@@ -388,11 +383,8 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& dataPath, 
             }
         }
         own.Commit();
-    } catch (const db::FbError& e) {
-        ReportDbError(e, std::string(kWhere) + "ConvLocalPathToSharePath", "");
-        return false;
-    } catch (const std::exception& e) {
-        FailOther(e, "");
+    } catch (...) {
+        Failed(std::current_exception(), "ConvLocalPathToSharePath", "", true);
         return false;
     }
     return true;
@@ -444,11 +436,8 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& path, TDataListR
             }
         }
         own.Commit();
-    } catch (const db::FbError& err) {
-        ReportDbError(err, std::string(kWhere) + "GetLocalPathToData", "");
-        return false;
-    } catch (const std::exception& err) {
-        FailOther(err, "");
+    } catch (...) {
+        Failed(std::current_exception(), "GetLocalPathToData", "", true);
         return false;
     }
     return true;
@@ -541,11 +530,8 @@ int TDataSentakuListCtl::GetDataListRecNoByPath(const std::string& dataPath) {
         if (q.Fetch()) rec = int(q.AsInt("REC"));
         q.Close();
         own.Commit();
-    } catch (const db::FbError& err) {
-        ReportDbError(err, std::string(kWhere) + "GetDataListRecNo", "データリストの取得に失敗しました。");
-        return 0;
-    } catch (const std::exception& err) {
-        FailOther(err, "データリストの取得に失敗しました。");
+    } catch (...) {
+        Failed(std::current_exception(), "GetDataListRecNo", "データリストの取得に失敗しました。", true);
         return 0;
     }
     return rec;
@@ -575,14 +561,9 @@ bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& e, bool report
         q.Close();
         NumberChildNames(e);
         own.Commit();
-    } catch (const db::FbError& err) {
+    } catch (...) {
         e.Children.clear();
-        Fail(err, "GetDataListChildRecord", "(子)データリストの取得に失敗しました。", report);
-        return false;
-    } catch (const std::exception& err) {
-        if (!report) throw;
-        FailOther(err, "(子)データリストの取得に失敗しました。");
-        return false;
+        return Failed(std::current_exception(), "GetDataListChildRecord", "(子)データリストの取得に失敗しました。", report);
     }
     return true;
 }
@@ -598,11 +579,8 @@ int TDataSentakuListCtl::GetDataFolderName(int increment) {
         if (q.Fetch()) result = int(q.AsInt("RECMAX"));
         q.Close();
         own.Commit();
-    } catch (const db::FbError& err) {
-        ReportDbError(err, std::string(kWhere) + "GetDataFolderName", "最大のレコー番号の取得に失敗しました。");
-        return 0;
-    } catch (const std::exception& err) {
-        FailOther(err, "最大のレコー番号の取得に失敗しました。");
+    } catch (...) {
+        Failed(std::current_exception(), "GetDataFolderName", "最大のレコー番号の取得に失敗しました。", true);
         return 0;
     }
     return result + increment;
@@ -620,11 +598,8 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path) {
         if (q.Fetch()) count = q.AsInt("RECCNT");
         q.Close();
         own.Commit();
-    } catch (const db::FbError& err) {
-        ReportDbError(err, std::string(kWhere) + "IsDataPathToroku", "データリストの登録チェックに失敗しました。");
-        return false;
-    } catch (const std::exception& err) {
-        FailOther(err, "データリストの登録チェックに失敗しました。");
+    } catch (...) {
+        Failed(std::current_exception(), "IsDataPathToroku", "データリストの登録チェックに失敗しました。", true);
         return false;
     }
     return count > 0;

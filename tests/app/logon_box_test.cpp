@@ -34,11 +34,7 @@ class LogonBoxTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
         if (GetParam() == Mode::ClientServer) {
-            server_ = test::TestServer();
-            if (!server_) {
-                if (test::InCi()) FAIL() << "no Firebird test server";
-                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
-            }
+            ZR_REQUIRE_TEST_SERVER(server_);
         }
         root_ = refdb::BuildDemo(dir_.Path());
         platform::IniFile(root_.SettingsFile).WriteString("APPLICATION", "CONNECT", server_ ? "1" : "0");

@@ -52,11 +52,7 @@ protected:
     void SetUp() override {
         std::optional<test::FbTestServer> server;
         if (GetParam() == Mode::ClientServer) {
-            server = test::TestServer();
-            if (!server) {
-                if (test::InCi()) FAIL() << "no Firebird test server";
-                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
-            }
+            ZR_REQUIRE_TEST_SERVER(server);
         }
         root_ = refdb::BuildDemo(dir_.Path());
         test::ModeEnv(root_, dir_.Path(), server);

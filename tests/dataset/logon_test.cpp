@@ -32,11 +32,7 @@ class LogonTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
         if (GetParam() == Mode::ClientServer) {
-            server_ = test::TestServer();
-            if (!server_) {
-                if (test::InCi()) FAIL() << "no Firebird test server";
-                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
-            }
+            ZR_REQUIRE_TEST_SERVER(server_);
         }
         root_ = refdb::BuildDemo(dir_.Path());
         test::BeforeLogOnEnv(root_, dir_.Path(), server_);

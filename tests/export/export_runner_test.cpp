@@ -33,11 +33,7 @@ class ExportRunnerTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
         if (GetParam() == Mode::ClientServer) {
-            server_ = test::TestServer();
-            if (!server_) {
-                if (test::InCi()) FAIL() << "no Firebird test server";
-                GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)";
-            }
+            ZR_REQUIRE_TEST_SERVER(server_);
         }
         TExportRunner::ClearCancel();
         startup::Env() = startup::TStartupEnv();

@@ -34,6 +34,17 @@ inline std::optional<FbTestServer> TestServer() {
                         env("ZR_TEST_FB_PASSWORD", "tavelo")};
 }
 
+// In the SetUp of a client/server test: the test server into server, or the
+// test skipped without one (failed in CI, where nothing may be skipped).
+#define ZR_REQUIRE_TEST_SERVER(server)                                              \
+    do {                                                                            \
+        server = ::zr::test::TestServer();                                          \
+        if (!server) {                                                              \
+            if (::zr::test::InCi()) FAIL() << "no Firebird test server";            \
+            GTEST_SKIP() << "no Firebird test server (scripts/firebird-server.sh)"; \
+        }                                                                           \
+    } while (0)
+
 // Every file of the tree readable and writable by the server's own user, so
 // that the server can open the databases a test built in its temporary folder.
 inline void OpenToServer(const std::filesystem::path& root) {
