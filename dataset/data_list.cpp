@@ -384,8 +384,7 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& dataPath, 
         }
         own.Commit();
     } catch (...) {
-        Failed(std::current_exception(), "ConvLocalPathToSharePath", "", true);
-        return false;
+        return Failed(std::current_exception(), "ConvLocalPathToSharePath", "", true);
     }
     return true;
 }
@@ -437,8 +436,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& path, TDataListR
         }
         own.Commit();
     } catch (...) {
-        Failed(std::current_exception(), "GetLocalPathToData", "", true);
-        return false;
+        return Failed(std::current_exception(), "GetLocalPathToData", "", true);
     }
     return true;
 }
@@ -599,8 +597,7 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path) {
         q.Close();
         own.Commit();
     } catch (...) {
-        Failed(std::current_exception(), "IsDataPathToroku", "データリストの登録チェックに失敗しました。", true);
-        return false;
+        return Failed(std::current_exception(), "IsDataPathToroku", "データリストの登録チェックに失敗しました。", true);
     }
     return count > 0;
 }
