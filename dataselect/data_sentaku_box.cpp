@@ -573,9 +573,12 @@ TFolderCheck TDataSentakuBox::CheckFolder(const std::string& folder) {
 
 int TDataSentakuBox::CheckState(const std::string& folder, bool warnNoData, bool showBlocked) {
     const fs::path file = fs::path(folder) / Env().AppInfo.DataFile;
-    // The data file of a client/server data set lives on the server; only a
-    // stand-alone folder is looked at here.
-    if (list_.Mode == 0 && !fs::exists(file)) {
+    // The data file of a client/server data set lives on the server, which
+    // is asked whether it is there.
+    std::error_code ec;
+    const bool present = list_.Mode == 0 ? fs::exists(file, ec)
+                                         : dataset::DM().ServerFileOperation("FExist", file.string());
+    if (!present) {
         if (!warnNoData) return 1;
         platform::ShowMessage(platform::MsgType::Warning, "このフォルダには財務データがありません。\r",
                               platform::MsgButtons::Yes);

@@ -1,5 +1,6 @@
 #include "dataset/data_module.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -562,8 +563,42 @@ bool TDM::CallVerifier(const std::string& host, const std::string& folder, bool 
 
 bool TDM::DataFileUsable(const std::string& folder) {
     if (folder.empty()) return false;
+    const fs::path file = fs::path(folder) / Env().AppInfo.DataFile;
+    if (Env().ConnectMode != kStandAlone) return ServerFileOperation("FEXIST", file.string());
     std::error_code ec;
-    return fs::is_regular_file(fs::path(folder) / Env().AppInfo.DataFile, ec);
+    return fs::is_regular_file(file, ec);
+}
+
+bool TDM::ServerFileOperation(const std::string& operation, const std::string& path1, const std::string& path2) {
+    std::string op = operation;
+    for (char& c : op) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const bool onFile = op == "FEXIST" || op == "FCOPY" || op == "FDEL";
+    const bool onFolder = op == "DEXIST" || op == "MKDIR" || op == "RMDIR";
+    if ((!onFile && !onFolder) || core::Trim(path1).empty() || (op == "FCOPY" && core::Trim(path2).empty()))
+        return false;
+    const TStartupEnv& env = Env();
+    try {
+        // Asked on an attachment of its own that ends with the question: what
+        // the server opens to answer it lives as long as the attachment that
+        // asked, and must not hold the data set open afterwards.
+        db::Attachment probe;
+        probe.Connect(Params(DatabaseName(env.ConnectMode, env.HostName, env.SysDir, env.AppInfo.DataDefFile)));
+        db::Transaction tr(probe, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement q(tr, onFile ? "SELECT WBOOL FROM FILEOPERATION(:MODE,:FILEPATH1,:FILEPATH2)"
+                                   : "SELECT WBOOL FROM DIRECTORYTEST(:MODE,:FILEPATH1)");
+        q.Set("MODE", op).Set("FILEPATH1", path1);
+        if (onFile) q.Set("FILEPATH2", path2);
+        const bool done = q.Fetch() && q.AsInt("WBOOL") == 1;
+        q.Close();
+        tr.Commit();
+        return done;
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.ServerFileOperation", "サーバーへのファイル操作(" + op + ")に失敗しました。", false);
+    } catch (const std::exception& e) {
+        ShowErrorDetail("サーバーへのファイル操作(" + op + ")に失敗しました。", e.what(), platform::MsgType::Error);
+    }
+    return false;
 }
 
 bool TDM::AccDatInConnection(int kind, const std::string& server, const std::string& folder, bool keepOwn) {

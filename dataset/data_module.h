@@ -130,9 +130,16 @@ public:
     bool VerifyDataSet(const std::string& host, const std::string& folder, bool silent);
     // Calls the verifier when forced or when verification is switched on.
     bool CallVerifier(const std::string& host, const std::string& folder, bool force, bool silent);
-    // Whether a data set's database file is usable: exists locally
-    // (stand-alone) or on the server.
+    // Whether a data set's database file exists: on this computer
+    // stand-alone, on the database server in client/server mode (where the
+    // folder is the server's).
     bool DataFileUsable(const std::string& folder);
+    // A file operation on the database server ("FEXIST", "FCOPY", "FDEL",
+    // "DEXIST", "MKDIR", "RMDIR", any case), asked through the system
+    // database. True when the server reports it done; false for an unknown
+    // operation or a blank path without asking, and after the report when
+    // the server cannot be asked.
+    bool ServerFileOperation(const std::string& operation, const std::string& path1, const std::string& path2 = {});
 
     // Whether anyone else is attached to the system database (kind 0) or to
     // the data set in the folder (kind 1) on the server. The own connection to

@@ -136,10 +136,13 @@ END
 ^
 
 -- File operations on the database server ("FEXIST", "FCOPY", "FDEL"). PSQL
--- has no access to the server's file system, so this reference database
--- cannot carry them out: every call answers WBOOL 0 ("not done"). A server
--- that must offer them replaces this procedure with one backed by a
--- server-side plug-in.
+-- has no access to the server's file system. "FEXIST" is answered for
+-- database files, which are all the program asks about: the server attaches
+-- the file as an external data source, so WBOOL is 1 when a database the
+-- server can open is there. Copying and deleting answer WBOOL 0 ("not done");
+-- a server that must offer them replaces this procedure with one backed by a
+-- server-side plug-in. The external attachment lasts as long as the asking
+-- one, so the program asks on an attachment of its own.
 CREATE OR ALTER PROCEDURE FILEOPERATION (
   MODE       VARCHAR(10),
   FILEPATH1  VARCHAR(255),
@@ -147,8 +150,15 @@ CREATE OR ALTER PROCEDURE FILEOPERATION (
 RETURNS (
   WBOOL  INTEGER)
 AS
+DECLARE VARIABLE X INTEGER;
 BEGIN
   WBOOL = 0;
+  IF (UPPER(MODE) = 'FEXIST' AND TRIM(COALESCE(FILEPATH1, '')) <> '') THEN
+  BEGIN
+    EXECUTE STATEMENT 'SELECT 1 FROM RDB$DATABASE' ON EXTERNAL DATA SOURCE :FILEPATH1 INTO :X;
+    WBOOL = 1;
+    WHEN ANY DO WBOOL = 0;
+  END
   SUSPEND;
 END
 ^

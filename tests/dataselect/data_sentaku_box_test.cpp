@@ -1,6 +1,7 @@
-// The data selection dialog on the demo data root (embedded engine), driven
-// with keys and mouse clicks as a person would, through the registered
-// process as the wizard starts it.
+// The data selection dialog on the demo data root, stand-alone on the embedded
+// engine and client/server through the test server, driven with keys and
+// mouse clicks as a person would, through the registered process as the
+// wizard starts it.
 #include "dataselect/data_sentaku_box.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "dataset/data_info.h"
 #include "dataset/data_list.h"
@@ -87,9 +89,16 @@ QString Cell(TDataSentakuBox* box, int row, int column) {
     return box->Model()->index(row, column).data().toString();
 }
 
-class DataSentakuBoxTest : public testing::Test {
+enum class Mode { StandAlone, ClientServer };
+
+class DataSentakuBoxTest : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
+        std::optional<test::FbTestServer> server;
+        if (GetParam() == Mode::ClientServer) {
+            ZR_REQUIRE_TEST_SERVER(server);
+        }
+        demo_.emplace(std::nullopt, server);
         Env().OperatorCode = 10;
         ASSERT_TRUE(dataset::DM().fnAccDefConnected());
         RegisterDataSentaku();
@@ -97,7 +106,7 @@ protected:
     void TearDown() override { startup::UnregisterProcess("NorvexDataSenkaku"); }
 
     std::string Folder(int record) const {
-        for (const auto& d : demo_.Root().Datasets)
+        for (const auto& d : demo_->Root().Datasets)
             if (d.Record == record) return d.Folder.string();
         return {};
     }
@@ -115,11 +124,16 @@ protected:
         return process->Execute(true);
     }
 
-    test::DemoEnvironment demo_;
+    std::optional<test::DemoEnvironment> demo_;
     test::MessageRecorder messages_;
 };
 
-TEST_F(DataSentakuBoxTest, ListsTheDataSetsWithTheirColumnsAndOpensOnTheCurrentOne) {
+INSTANTIATE_TEST_SUITE_P(Modes, DataSentakuBoxTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
+                         [](const testing::TestParamInfo<Mode>& i) {
+                             return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
+                         });
+
+TEST_P(DataSentakuBoxTest, ListsTheDataSetsWithTheirColumnsAndOpensOnTheCurrentOne) {
     Env().CurrentDataDir = Folder(3);
     int row = -1, rows = 0;
     QString focus;
@@ -154,7 +168,7 @@ TEST_F(DataSentakuBoxTest, ListsTheDataSetsWithTheirColumnsAndOpensOnTheCurrentO
     EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(3)));
 }
 
-TEST_F(DataSentakuBoxTest, HeaderClicksSortAndReverseAndTheSortIsKeptForTheOperator) {
+TEST_P(DataSentakuBoxTest, HeaderClicksSortAndReverseAndTheSortIsKeptForTheOperator) {
     QStringList firstNames, arrows;
     ModalDriver driver({[&](TDataSentakuBox* box) { ClickHeader(box, colName); },
                         [&](TDataSentakuBox* box) {
@@ -190,7 +204,7 @@ TEST_F(DataSentakuBoxTest, HeaderClicksSortAndReverseAndTheSortIsKeptForTheOpera
     EXPECT_TRUE(descending);
 }
 
-TEST_F(DataSentakuBoxTest, EnterF12AndDoubleClickChooseTheDataSet) {
+TEST_P(DataSentakuBoxTest, EnterF12AndDoubleClickChooseTheDataSet) {
     struct Case {
         const char* how;
         int record;
@@ -224,7 +238,12 @@ TEST_F(DataSentakuBoxTest, EnterF12AndDoubleClickChooseTheDataSet) {
     }
 }
 
-TEST_F(DataSentakuBoxTest, AFreeSlotADamagedAndABusyDataSetAreNotChosen) {
+// Stand-alone the data set's status file holds the verifier's verdict and
+// whether it is in use, and both refuse it. On a server several people work
+// on one data set and the data list holds only the red mark; the connection
+// then finds a damaged database. A free slot is refused in both.
+TEST_P(DataSentakuBoxTest, AFreeSlotADamagedAndABusyDataSetAreNotChosen) {
+    const bool standAlone = GetParam() == Mode::StandAlone;
     // Record 2 was found damaged by the verifier; record 3 is in use.
     dataset::TDataInfomation info;
     ASSERT_TRUE(info.SetDataStatus(Folder(2), dataset::kDataDamaged));
@@ -238,38 +257,52 @@ TEST_F(DataSentakuBoxTest, AFreeSlotADamagedAndABusyDataSetAreNotChosen) {
     }
     Env().CurrentDataDir = Folder(1);
     bool red = false, stillOpen = true;
-    ModalDriver driver({[&](TDataSentakuBox* box) {
-                            red = box->Model()->index(1, colName).data(kDamagedRole).toBool() &&
-                                  box->Model()->index(1, colName).data(Qt::ForegroundRole).value<QBrush>().color() ==
-                                      QColor(Qt::red);
-                            box->Grid()->setCurrentIndex(box->Model()->index(1, colNo));
-                            Key(box, Qt::Key_Return);  // damaged
-                        },
-                        [&](TDataSentakuBox* box) {
-                            box->Grid()->setCurrentIndex(box->Model()->index(2, colNo));
-                            Key(box, Qt::Key_Return);  // in use
-                        },
-                        [&](TDataSentakuBox* box) {
-                            box->Grid()->setCurrentIndex(box->Model()->index(7, colNo));
-                            Key(box, Qt::Key_F12);  // free slot
-                        },
-                        [&](TDataSentakuBox* box) {
-                            stillOpen = box->isVisible();
-                            Key(box, Qt::Key_Escape);
-                        }});
+    std::vector<ModalDriver::Step> steps = {[&](TDataSentakuBox* box) {
+        red = box->Model()->index(1, colName).data(kDamagedRole).toBool() &&
+              box->Model()->index(1, colName).data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red);
+    }};
+    if (standAlone) {
+        steps.push_back([&](TDataSentakuBox* box) {
+            box->Grid()->setCurrentIndex(box->Model()->index(1, colNo));
+            Key(box, Qt::Key_Return);  // damaged
+        });
+        steps.push_back([&](TDataSentakuBox* box) {
+            box->Grid()->setCurrentIndex(box->Model()->index(2, colNo));
+            Key(box, Qt::Key_Return);  // in use
+        });
+    }
+    steps.push_back([&](TDataSentakuBox* box) {
+        box->Grid()->setCurrentIndex(box->Model()->index(7, colNo));
+        Key(box, Qt::Key_F12);  // free slot
+    });
+    steps.push_back([&](TDataSentakuBox* box) {
+        stillOpen = box->isVisible();
+        Key(box, Qt::Key_Escape);
+    });
+    ModalDriver driver(steps);
     EXPECT_EQ(Run(driver), 2);
     EXPECT_TRUE(red);
     EXPECT_TRUE(stillOpen);
-    ASSERT_EQ(driver.Boxes.size(), 2);
-    EXPECT_EQ(driver.Boxes[0], "このデータは、破損のため処理が行えません。");
-    EXPECT_TRUE(driver.Boxes[1].startsWith("このデータは、使用中のため処理が行えません。\r前回、異常終了した場合"));
-    EXPECT_TRUE(driver.BoxDetails[1].startsWith("【データフォルダ】\n　"));
+    ASSERT_EQ(driver.Boxes.size(), standAlone ? 2 : 0);
+    if (standAlone) {
+        EXPECT_EQ(driver.Boxes[0], "このデータは、破損のため処理が行えません。");
+        EXPECT_TRUE(driver.Boxes[1].startsWith("このデータは、使用中のため処理が行えません。\r前回、異常終了した場合"));
+        EXPECT_TRUE(driver.BoxDetails[1].startsWith("【データフォルダ】\n　"));
+    }
     ASSERT_EQ(messages_.entries.size(), 1u);
     EXPECT_EQ(messages_.entries[0].text, "このフォルダには財務データがありません。\r");
     EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(1)));
+
+    if (standAlone) return;
+    ModalDriver busy({[&](TDataSentakuBox* box) {
+        box->Grid()->setCurrentIndex(box->Model()->index(2, colNo));
+        Key(box, Qt::Key_Return);
+    }});
+    EXPECT_EQ(Run(busy), 1);
+    EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(3)));
 }
 
-TEST_F(DataSentakuBoxTest, CancelKeepsTheCurrentFolderWhenItNoLongerHoldsData) {
+TEST_P(DataSentakuBoxTest, CancelKeepsTheCurrentFolderWhenItNoLongerHoldsData) {
     Env().CurrentDataDir = Folder(1);
     fs::remove(fs::path(Folder(1)) / "ACCDAT.FDB");
     ModalDriver driver({[&](TDataSentakuBox* box) { Key(box, Qt::Key_Escape); }});
@@ -279,7 +312,7 @@ TEST_F(DataSentakuBoxTest, CancelKeepsTheCurrentFolderWhenItNoLongerHoldsData) {
     EXPECT_TRUE(Env().CurrentDataDir == Folder(1));
 }
 
-TEST_F(DataSentakuBoxTest, TheWizardsConditionNarrowsTheList) {
+TEST_P(DataSentakuBoxTest, TheWizardsConditionNarrowsTheList) {
     struct Case {
         std::vector<std::string> params;
         QStringList codes;
@@ -310,7 +343,7 @@ TEST_F(DataSentakuBoxTest, TheWizardsConditionNarrowsTheList) {
     EXPECT_EQ(rows, dataset::TDataSentakuListCtl::Capacity());
 }
 
-TEST_F(DataSentakuBoxTest, TypingACodeMovesTheCursorToTheNextLineWithIt) {
+TEST_P(DataSentakuBoxTest, TypingACodeMovesTheCursorToTheNextLineWithIt) {
     QString target, shown;
     int row = -1, rowAfterNoMatch = -1;
     bool boxHidden = false;

@@ -83,14 +83,15 @@ inline startup::TStartupEnv& ModeEnv(const refdb::BuiltRoot& root, const std::fi
 }
 
 // The demo data root in a temporary folder, the start-up environment pointing
-// at it stand-alone (embedded engine) and a data module; all undone again at
-// the end.
+// at it (stand-alone on the embedded engine, or client/server through the
+// given test server) and a data module; all undone again at the end.
 class DemoEnvironment {
 public:
     DemoEnvironment() : DemoEnvironment(std::nullopt) {}
     // A root of the given data-set descriptions (with the demo operators)
     // instead of the demo data sets.
-    explicit DemoEnvironment(std::optional<std::vector<nlohmann::json>> datasets) {
+    explicit DemoEnvironment(std::optional<std::vector<nlohmann::json>> datasets,
+                             const std::optional<FbTestServer>& server = std::nullopt) {
         startup::Env() = startup::TStartupEnv();
         if (datasets) {
             std::filesystem::create_directories(dir_ / "appdata");
@@ -100,7 +101,7 @@ public:
         }
         env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
         env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
-        startup::TStartupEnv& e = StandAloneEnv(root_, dir_ / "log");
+        startup::TStartupEnv& e = server ? ModeEnv(root_, dir_.Path(), server) : StandAloneEnv(root_, dir_ / "log");
         e.AppInfo.AppRegKey = "SOFTWARE\\Tavelo";
         e.AppInfo.ZaimuRegKey = "TaveloZaimu";
         e.AppInfo.HomeDir = "TaveloZaimu";
