@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <exception>
@@ -159,6 +160,9 @@ void TForm1::BuildForm() {
     wizard_->OnNextClicking = [this](bool finalPage, bool& allow) { Wizard1NextClicking(finalPage, allow); };
     connect(wizard_, &controls::TxWizard::PageChanged, this, [this] { Wizard1PageChanged(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    // Esc is the cancel button's key, as in every dialog of the family.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { btnCancelClick(); });
     connect(btnDataSentaku, &QPushButton::clicked, this, [this] { btnDataSentakuClick(); });
 }
 

@@ -1,98 +1,180 @@
 // The wizard from the log-on to a chosen data set on page 2, on the demo
-// environment as ./run.sh builds it, driven from the keyboard.
+// environment as ./run.sh builds it, stand-alone on the embedded engine and
+// client/server through the test server, driven from the keyboard.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 #include "app/logon_box.h"
 #include "app/main_window.h"
 #include "controls/wizard.h"
+#include "dataselect/data_sentaku_box.h"
 #include "dataset/data_module.h"
+#include "db/firebird.h"
 #include "platform/codec.h"
+#include "platform/ini.h"
 #include "platform/messages.h"
 #include "refdb/builder.h"
 #include "startup/startup_env.h"
+#include "support/embedded.h"
+#include "support/fb_test_server.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
 
 namespace zr::app {
 namespace {
 
-class DataPage : public testing::Test {
+namespace fs = std::filesystem;
+enum class Mode { StandAlone, ClientServer };
+using SelectionStep = std::function<void(dataselect::TDataSentakuBox*)>;
+
+class DataPage : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
+        if (GetParam() == Mode::ClientServer) {
+            ZR_REQUIRE_TEST_SERVER(server_);
+        }
+        startup::Env() = startup::TStartupEnv();
         root_ = refdb::BuildDemo(dir_.Path());
         env_.Set("ZR_COMMON_APPDATA", (dir_ / "appdata").string());
         env_.Set("ZR_REGISTRY", (dir_ / "registry.ini").string());
         env_.Set("XDG_RUNTIME_DIR", (dir_ / "run").string());
         env_.Set("HOME", (dir_ / "home").string());
-        std::filesystem::create_directories(dir_ / "home");
+        fs::create_directories(dir_ / "home");
         platform::SetMessageLogFolder({});
+        if (server_) {
+            platform::IniFile(root_.SettingsFile).WriteString("APPLICATION", "CONNECT", "1");
+            test::ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
+        }
     }
     bool Told(const std::string& text) const {
         for (const auto& e : messages_.entries)
             if (e.text.find(text) != std::string::npos) return true;
         return false;
     }
+    std::string Folder(int record) const {
+        for (const auto& d : root_.Datasets)
+            if (d.Record == record) return d.Folder.string();
+        return {};
+    }
+
+    // Shows the wizard and answers the log-on from the keyboard; then every
+    // time the data selection is active with the focus in its grid, runs the
+    // next of the steps (outside the timer, so that what it opens can run).
+    void Start(TForm1& form, std::vector<SelectionStep> steps) {
+        steps_ = std::move(steps);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || busy_) return;
+            if (auto* logon = qobject_cast<TLogonBox*>(modal)) {
+                if (QApplication::focusWidget() != logon->txtOpCode) return;
+                ++logons_;
+                QTest::keyClicks(logon->txtOpCode, "10");
+                QTest::keyClick(logon->txtOpCode, Qt::Key_Tab);
+                QTest::keyClicks(logon->txtPassword, "demo");
+                QTest::keyClick(logon->txtPassword, Qt::Key_Return);
+                QTest::keyClick(logon->OKBtn, Qt::Key_Return);
+            } else if (auto* box = qobject_cast<dataselect::TDataSentakuBox*>(modal)) {
+                if (QApplication::focusWidget() != box->Grid()) return;
+                if (next_ >= steps_.size()) {
+                    box->done(0);  // a step too few: never hang
+                    return;
+                }
+                busy_ = true;
+                QTimer::singleShot(0, box, [this, box, step = steps_[next_++]] {
+                    step(box);
+                    busy_ = false;
+                });
+            }
+        });
+        poll_.start(20);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return startup::Env().OperatorCode == 10 && !QApplication::activeModalWidget(); }, 20000));
+        ASSERT_EQ(logons_, 1);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    // The wizard's keys as a person presses them on the active window (the
+    // off-screen platform does not give the window back its activation when
+    // a dialog over it closes, as a desktop does). A button's Alt key shows
+    // the button pressed for a moment before it clicks.
+    static void Press(TForm1& form, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, key, mods);
+        if (mods & Qt::AltModifier) QTest::qWait(250);
+    }
 
     test::TempDir dir_;
     test::ScopedEnv env_;
     test::MessageRecorder messages_{platform::MsgResult::Ok};
     refdb::BuiltRoot root_;
+    std::optional<test::FbTestServer> server_;
+    QTimer poll_;
+    std::vector<SelectionStep> steps_;
+    std::size_t next_ = 0;
+    int logons_ = 0;
+    bool busy_ = false;
 };
 
-// The operator logs on over the shown window, moves to page 2, is told to
-// choose before going on, opens the selection with the keyboard, chooses the
-// first data set with Enter and sees its facts; then Next leaves the page.
-TEST_F(DataPage, TheKeyboardLeadsFromTheLogOnToAChosenDataSet) {
+INSTANTIATE_TEST_SUITE_P(Modes, DataPage, testing::Values(Mode::StandAlone, Mode::ClientServer),
+                         [](const testing::TestParamInfo<Mode>& i) {
+                             return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";
+                         });
+
+// The row of a data-list record in the selection grid.
+int RowOf(dataselect::TDataSentakuBox* box, int record) {
+    for (int r = 0; r < box->Model()->rowCount(); ++r)
+        if (box->Model()->index(r, dataselect::colNo).data().toString() == QString::number(record)) return r;
+    return -1;
+}
+
+void ChooseRecord(dataselect::TDataSentakuBox* box, int record) {
+    box->Grid()->setCurrentIndex(box->Model()->index(RowOf(box, record), dataselect::colNo));
+    QTest::keyClick(box->Grid(), Qt::Key_Return);
+}
+
+// The operator logs on, moves to page 2 with Alt+N, is told to choose before
+// going on, opens the selection with the keyboard, chooses the first data set
+// with Enter and sees its facts; Alt+B and Alt+N go back and forth, Esc asks
+// before giving up, and Alt+N leaves page 2.
+TEST_P(DataPage, TheKeyboardLeadsFromTheLogOnToAChosenDataSet) {
     TForm1 form({});
     ASSERT_TRUE(form.Created() && form.Initialize());
-    int logons = 0, selections = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        if (auto* logon = qobject_cast<TLogonBox*>(modal)) {
-            if (QApplication::focusWidget() != logon->txtOpCode) return;
-            ++logons;
-            QTest::keyClicks(logon->txtOpCode, "10");
-            QTest::keyClick(logon->txtOpCode, Qt::Key_Tab);
-            QTest::keyClicks(logon->txtPassword, "demo");
-            QTest::keyClick(logon->txtPassword, Qt::Key_Return);
-            QTest::keyClick(logon->OKBtn, Qt::Key_Return);
-        } else if (modal->objectName() == QStringLiteral("DataSentakuBox")) {
-            QWidget* grid = modal->findChild<QWidget*>(QStringLiteral("grdData"));
-            if (!grid || QApplication::focusWidget() != grid) return;
-            ++selections;
-            QTest::keyClick(grid, Qt::Key_Return);
-        }
-    });
-    poll.start(20);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return startup::Env().OperatorCode == 10 && !QApplication::activeModalWidget(); },
-                                20000));
-    EXPECT_EQ(logons, 1);
+    int row = -1;
+    Start(form, {[&](dataselect::TDataSentakuBox* box) {
+        row = box->Grid()->currentIndex().row();
+        QTest::keyClick(box->Grid(), Qt::Key_Return);
+    }});
+    if (HasFatalFailure()) return;
 
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    Press(form, Qt::Key_N, Qt::AltModifier);
     ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page2"));
     EXPECT_EQ(form.focusWidget(), form.btnDataSentaku);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    Press(form, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page2"));
     EXPECT_TRUE(Told("会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。"));
+    EXPECT_EQ(form.focusWidget(), form.btnDataSentaku);
 
-    form.btnDataSentaku->setFocus();
-    QTest::keyClick(form.btnDataSentaku, Qt::Key_Space);
-    EXPECT_EQ(selections, 1);
+    Press(form, Qt::Key_Space);
+    EXPECT_EQ(next_, 1u);
+    EXPECT_EQ(row, 0) << "nothing was current: the cursor starts on the first line";
     ASSERT_TRUE(dataset::DM().IBDatabaseDAT.Connected());
-    EXPECT_EQ(startup::Env().CurrentDataDir, root_.Datasets.at(0).Folder.string());
+    EXPECT_EQ(startup::Env().CurrentDataDir, Folder(1));
     const dataset::TAccInfo& a = dataset::DM().AccInfo;
     ASSERT_EQ(form.listDataInfo->rowCount(), 4);
-    const auto cell = [&](int row, int column) { return form.listDataInfo->item(row, column)->text(); };
+    const auto cell = [&](int r, int column) { return form.listDataInfo->item(r, column)->text(); };
     EXPECT_EQ(cell(0, 0), QStringLiteral("データ区分"));
     EXPECT_EQ(cell(0, 1), QStringLiteral("個人／一般"));
     EXPECT_EQ(cell(1, 0), QStringLiteral("データ名"));
@@ -101,10 +183,66 @@ TEST_F(DataPage, TheKeyboardLeadsFromTheLogOnToAChosenDataSet) {
     EXPECT_EQ(cell(3, 0), QStringLiteral("会計期間"));
     EXPECT_TRUE(cell(3, 1).contains(QStringLiteral(" ～ "))) << cell(3, 1).toStdString();
 
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    Press(form, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page1"));
+    Press(form, Qt::Key_Escape);
+    EXPECT_TRUE(Told("[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？"));
+    EXPECT_TRUE(form.isVisible()) << "the question was not answered Yes";
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    Press(form, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page3"));
     EXPECT_EQ(form.Descriptor()->DataDir, startup::Env().CurrentDataDir);
-    poll.stop();
+    poll_.stop();
+    form.close();
+}
+
+// A damaged copy is refused and marked; a corporation whose data-list entry
+// still calls it an individual is connected and shown, and leaving page 2
+// refuses it.
+TEST_P(DataPage, ADamagedCopyAndACorporationAreRefused) {
+    {
+        // The list entry of the corporation (record 5) lags behind its data.
+        db::Attachment sys;
+        sys.Connect(test::Embedded(root_.SysDir / "ACCDEF.FDB"));
+        db::Transaction tr(sys, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement(tr, "UPDATE DATALIST SET DATATYPE=2 WHERE REC=5").Execute();
+        tr.Commit();
+    }
+    // Record 2's database is overwritten with rubbish.
+    std::ofstream(fs::path(Folder(2)) / "ACCDAT.FDB", std::ios::binary | std::ios::trunc)
+        << std::string(65536, 'x');
+
+    TForm1 form({});
+    ASSERT_TRUE(form.Created() && form.Initialize());
+    bool red = false;
+    Start(form, {[&](dataselect::TDataSentakuBox* box) { ChooseRecord(box, 2); },
+                 [&](dataselect::TDataSentakuBox* box) {
+                     red = box->Model()->index(RowOf(box, 2), dataselect::colName).data(dataselect::kDamagedRole).toBool();
+                     ChooseRecord(box, 5);
+                 }});
+    if (HasFatalFailure()) return;
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    Press(form, Qt::Key_Space);
+    EXPECT_EQ(next_, 2u);
+    if (GetParam() == Mode::StandAlone) {
+        // The status file says free, so the dialog lets it go; the connection
+        // fails, the verifier marks it, and the person chooses again.
+        EXPECT_TRUE(Told("データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？"));
+        EXPECT_TRUE(red);
+    } else {
+        // The server cannot open it as a database: no data there.
+        EXPECT_TRUE(Told("このフォルダには財務データがありません。\r"));
+    }
+    EXPECT_EQ(startup::Env().CurrentDataDir, Folder(5));
+    ASSERT_GE(form.listDataInfo->rowCount(), 2);
+    EXPECT_EQ(form.listDataInfo->item(1, 0)->text(), QStringLiteral("会社名"));
+
+    messages_.entries.clear();
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page2"));
+    EXPECT_TRUE(Told("指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r"));
+    poll_.stop();
     form.close();
 }
 
