@@ -9,12 +9,13 @@
 
 namespace zr::controls {
 
-// The cell (0-15) of the kikan strip that holds a date of the fiscal year
-// starting on periodStart: months 1-3 are cells 0-2, months 4-6 cells 4-6,
-// months 7-9 cells 8-10, months 10-12 cells 12-14 (the quarterly closing
-// periods 3, 7 and 11 between them), and anything before the year or after
-// its fifteenth month falls on cell 15, the year-end closing period. Months
-// are counted between the closing dates the two days are booked in.
+// The cell of the kikan strip that holds a date of the fiscal year starting
+// on periodStart: months 1-3 are cells 0-2, months 4-6 cells 4-6, months 7-9
+// cells 8-10, months 10-12 cells 12-14 (the quarterly closing periods 3, 7
+// and 11 between them). A long first year's months 13-15 follow on 16-18,
+// past the strip; a date before the year or later still falls on cell 15,
+// the year-end closing period. Months are counted between the closing dates
+// the two days are booked in.
 int KikanCellOfDate(int closingDay, core::Date date, core::Date periodStart);
 
 // A colour given as a Windows colour value (blue in the high byte, red in the
