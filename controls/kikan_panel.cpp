@@ -214,7 +214,6 @@ int TxKikanPanel16::CellAtX(int x) const {
 }
 
 void TxKikanPanel16::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     const QPoint pos = event->position().toPoint();
     const int cell = pos.y() >= kInset && pos.y() < height() - kInset ? CellAtX(pos.x()) : -1;
