@@ -5,13 +5,15 @@
 #include <QStringList>
 #include <functional>
 
+class QLabel;
 class QPushButton;
 
 namespace zr::controls {
 
 // A page notebook that moves through its named pages with a back and a next
 // button and lets its owner veto a forward step. The next button reads
-// NextButtonCap on every page but the last and NextButtonFinCap there.
+// NextButtonCap on every page but the last and NextButtonFinCap there; the
+// back button is hidden on the first page.
 class TxWizard : public QStackedWidget {
     Q_OBJECT
 public:
@@ -27,28 +29,49 @@ public:
     bool IsLastPage() const { return currentIndex() == count() - 1; }
 
     // The buttons the wizard drives; their clicks become Back and Next.
+    // The back button starts hidden; the next button reads NextButtonFinCap
+    // when the wizard has a single page.
     void SetButtons(QPushButton* back, QPushButton* next);
+    void SetBackButton(QPushButton* back);
+    void SetNextButton(QPushButton* next);
+    QPushButton* BackButton() const { return back_; }
+    QPushButton* NextButton() const { return next_; }
     void SetFirstPage();
 
     QString NextButtonCap = QStringLiteral("次へ(&N) >");
     QString NextButtonFinCap = QStringLiteral("完了(&F)");
     QString BackButtonCap = QStringLiteral("< 戻る(&B)");
 
-    // Asked before a forward step; set allow to false to stay on the page.
+    // Per-page texts: when a label is set and its list has an entry for the
+    // page shown, a page change puts that entry into the label.
+    QStringList HeaderCaption;
+    QStringList InfoCaption;
+    QLabel* LblHeader = nullptr;
+    QLabel* LblInfo = nullptr;
+
+    // Asked before a forward step (finalPage is always false: whether the
+    // step finishes is known only once it is allowed); set allow to false to
+    // stay on the page.
     std::function<void(bool finalPage, bool& allow)> OnNextClicking;
-    // Told after a forward step, or when Next is pressed on the last page.
+    // Told after a forward step (false), or when Next is pressed on the last
+    // page (true), in which case the wizard stays where it is.
     std::function<void(bool finalPage)> OnNextClick;
+    // Told after every press of Back, also on the first page.
     std::function<void()> OnBackClick;
 
 public slots:
     void Next();
     void Back();
+    // Brings the buttons in line with the page shown: back hidden on the
+    // first page, the next caption by whether the page is the last one.
     void UpdateButtons();
 
 signals:
     void PageChanged();
 
 private:
+    void ShowPageTexts();
+
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;
 };
