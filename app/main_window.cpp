@@ -1,6 +1,10 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -9,14 +13,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <exception>
 
 #include "app/logon_box.h"
 #include "app/process_launcher.h"
+#include "app/summary.h"
+#include "controls/kikan_panel.h"
+#include "controls/progress_dialog.h"
 #include "controls/wizard.h"
 #include "dataselect/data_sentaku_box.h"
 #include "dataset/data_module.h"
@@ -125,6 +134,44 @@ void TForm1::BuildForm() {
     Label2c = Label(p2, QStringLiteral("対象のデータが正しく指定されているか確認し、[次へ]をクリックしてください。"),
                     QRect(40, 320, 600, 20));
 
+    QWidget* p3 = wizard_->Page(QStringLiteral("page3"));
+    Label3a = Label(p3, QStringLiteral("計算条件を指定してください。"), QRect(40, 30, 600, 20));
+    GroupBox3a = new QGroupBox(QStringLiteral("計算対象期間"), p3);
+    GroupBox3a->setGeometry(40, 64, 600, 80);
+    xKikanPanel3a = new controls::TxKikanPanel16(GroupBox3a);
+    xKikanPanel3a->setObjectName(QStringLiteral("xKikanPanel3a"));
+    xKikanPanel3a->setGeometry(16, 24, 296, 22);
+    xKikanPanel3a->SetBackColor(QColor(Qt::darkBlue));
+    xKikanPanel3a->SetKikanMove(false);
+    xKikanPanel3a->SetStno(0);
+    xKikanPanel3a->SetEdno(0);
+    lblKikanComment =
+        Label(GroupBox3a, QStringLiteral("期首月～６ヶ月目までを選ぶと上期、７ヶ月目以降を選ぶと通期として処理します。"),
+              QRect(16, 52, 570, 20));
+    lblKikanComment->hide();
+    GroupBox3b = new QGroupBox(QStringLiteral("消費税計算区分"), p3);
+    GroupBox3b->setGeometry(40, 152, 600, 80);
+    RadioButton3a = new QRadioButton(QStringLiteral("税込み"), GroupBox3b);
+    RadioButton3a->setGeometry(16, 30, 120, 24);
+    RadioButton3b = new QRadioButton(QStringLiteral("税抜き"), GroupBox3b);
+    RadioButton3b->setGeometry(160, 30, 120, 24);
+    RadioButton3a->setChecked(true);
+    GroupBox3c = new QGroupBox(QStringLiteral("所得種類（一般）"), p3);
+    GroupBox3c->setGeometry(40, 64, 600, 80);
+    RadioButton3c = new QRadioButton(QStringLiteral("営業所得用"), GroupBox3c);
+    RadioButton3c->setGeometry(16, 30, 140, 24);
+    RadioButton3d = new QRadioButton(QStringLiteral("その他所得用"), GroupBox3c);
+    RadioButton3d->setGeometry(160, 30, 140, 24);
+    RadioButton3c->setChecked(true);
+    GroupBox3c->hide();
+    GroupSyotokuRendo = new QGroupBox(QStringLiteral("連動対象項目"), p3);
+    GroupSyotokuRendo->setGeometry(40, 240, 600, 80);
+    checkSinkokuUtiwake = new QCheckBox(QStringLiteral("「給料賃金の内訳」を始めとした情報を含める"), GroupSyotokuRendo);
+    checkSinkokuUtiwake->setGeometry(16, 30, 560, 24);
+    GroupSyotokuRendo->hide();
+    Label3b = Label(p3, QStringLiteral("計算条件が正しく指定されているか確認し、[次へ]をクリックしてください。"),
+                    QRect(40, 340, 600, 20));
+
     QWidget* p4 = wizard_->Page(QStringLiteral("page4"));
     Label4a = Label(p4, QString(), QRect(40, 30, 600, 20));
     auto* group4 = new QGroupBox(QStringLiteral("中間ﾌｧｲﾙ"), p4);
@@ -158,6 +205,9 @@ void TForm1::BuildForm() {
     btnCancel->setGeometry(568, 402, 96, 28);
     wizard_->SetButtons(Button1, Button2);
     wizard_->OnNextClicking = [this](bool finalPage, bool& allow) { Wizard1NextClicking(finalPage, allow); };
+    wizard_->OnNextClick = [this](bool finalPage) { Wizard1NextClick(finalPage); };
+    connect(xKikanPanel3a, &controls::TxKikanPanel16::MouseUp, this, [this] { xKikanPanel3aMouseUp(); });
+    connect(BitBtn4a, &QPushButton::clicked, this, [this] { BitBtn4aClick(); });
     connect(wizard_, &controls::TxWizard::PageChanged, this, [this] { Wizard1PageChanged(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     // Esc is the cancel button's key, as in every dialog of the family.
@@ -194,6 +244,10 @@ bool TForm1::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(FromSjis(runner_->Descriptor().Title));
     SetPageTexts();
     TrimPages();
+    if (runner_->Descriptor().ModeCode == "ST") {
+        GroupSyotokuRendo->show();
+        checkSinkokuUtiwake->setChecked(false);
+    }
     return true;
 }
 
@@ -275,6 +329,11 @@ void TForm1::LogOnOperator() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // While the file is written the window stays; the run closes it.
+    if (running_) {
+        event->ignore();
+        return;
+    }
     // A close the program did not ask for is the title-bar close button: the
     // operator gave up.
     if (!closingByProgram_) resultCode_ = kCancelled;
@@ -361,20 +420,178 @@ void TForm1::Wizard1PageChanged() {
 }
 
 void TForm1::Wizard1NextClicking(bool finalPage, bool& allow) {
-    if (wizard_->CurrentPageName() != "page2") return;
+    const QString page = wizard_->CurrentPageName();
+    if (page == QStringLiteral("page2")) {
+        allow = LeaveDataPage();
+    } else if (page == QStringLiteral("page3")) {
+        if (commandLine_.Kind == CommandLineKind::Caller) BuildSummary();
+    } else if (page == QStringLiteral("page4")) {
+        allow = LeaveFilePage();
+    }
+}
+
+bool TForm1::LeaveDataPage() {
     const startup::TStartupEnv& env = startup::Env();
     if (env.CurrentDataDir.empty() || listDataInfo->rowCount() == 0) {
         ShowMessage(MsgType::Warning, "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。");
         btnDataSentaku->setFocus();
-        allow = false;
-        return;
+        return false;
     }
     const dataset::TAccInfo& a = dataset::DM().AccInfo;
-    runner_->Descriptor().TakeDataSetFacts(a, env.CurrentDataDir);
-    if (a.DataType != 2) {
-        ShowMessage(MsgType::Warning, "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
-        allow = false;
+    exporter::TComDataExport& d = runner_->Descriptor();
+    const bool hasOptions = wizard_->Page(QStringLiteral("page3")) != nullptr;
+    if (hasOptions) {
+        xKikanPanel3a->SetKikan(a.Sime, a.Kaisi, a.Kimatu, a.Kishu);
+        xKikanPanel3a->SetStno(a.FirstCell);
+        xKikanPanel3a->SetEdno(a.LastCell);
+        if (a.TaxDefUh == 0) RadioButton3a->setChecked(true);
+        if (a.TaxDefUh == 1) RadioButton3b->setChecked(true);
     }
+    d.TakeDataSetFacts(a, env.CurrentDataDir);
+    if ((d.ModeCode == "ST" || d.ModeCode == "ST_G") && a.DataType != 2) {
+        ShowMessage(MsgType::Warning, "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
+        return false;
+    }
+    if (d.ModeCode == "ST") LayOutOptionsPage(d.SyotokuSyurui);
+    if (d.ModeCode == "ST_G") d.HasuuKind = a.SdaiHasuu1;
+    if (commandLine_.Kind == CommandLineKind::Caller && !hasOptions) BuildSummary();
+    return true;
+}
+
+void TForm1::LayOutOptionsPage(int incomeKind) {
+    Label3a->setText(QStringLiteral("連動情報を指定してください。"));
+    Label3b->setText(QStringLiteral("正しく指定されているか確認し、[次へ]をｸﾘｯｸしてください。"));
+    GroupBox3a->hide();
+    // The tax treatment is the data set's own; it is shown, not chosen.
+    GroupBox3b->setEnabled(false);
+    RadioButton3a->setEnabled(false);
+    RadioButton3b->setEnabled(false);
+    RadioButton3c->setChecked(true);
+    checkSinkokuUtiwake->setText(incomeKind == 4 ? QStringLiteral("「収入金額の内訳」を始めとした情報を含める")
+                                                 : QStringLiteral("「給料賃金の内訳」を始めとした情報を含める"));
+    if (incomeKind == 1 || incomeKind == 2) {
+        // General business: the choice of business or other income on top.
+        GroupBox3c->move(GroupBox3a->pos());
+        GroupBox3c->show();
+        GroupBox3b->move(40, 152);
+        GroupSyotokuRendo->move(40, 240);
+    } else {
+        GroupBox3c->hide();
+        GroupBox3b->move(40, 64);
+        GroupSyotokuRendo->move(40, 152);
+    }
+}
+
+void TForm1::xKikanPanel3aMouseUp() {
+    // Without range dragging a click picks the end of the range; it always
+    // starts at the data set's first month.
+    if (!xKikanPanel3a->KikanMove()) xKikanPanel3a->SetStno(dataset::DM().AccInfo.FirstCell);
+}
+
+void TForm1::BitBtn4aClick() {
+    QFileDialog dialog(this, QStringLiteral("中間ﾌｧｲﾙの指定"), QString::fromStdString(documentsDir_.string()));
+    dialog.setObjectName(QStringLiteral("SaveDialog4a"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The same file is proposed every time; writing it again is the rule.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters({QStringLiteral("中間ﾌｧｲﾙ (*.xml *.XML)"), QStringLiteral("すべてのﾌｧｲﾙ(*.*) (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    const QString current = Edit4a->text();
+    if (!current.isEmpty() && QFileInfo(current).isFile()) dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    Edit4a->setText(dialog.selectedFiles().constFirst());
+}
+
+bool TForm1::LeaveFilePage() {
+    const std::filesystem::path typed = Edit4a->text().toStdString();
+    const std::filesystem::path file = ExportFileFor(typed, documentsDir_);
+    std::string refusal;
+    switch (exporter::OutputFileProblem(file)) {
+        case exporter::TOutputProblem::None: break;
+        case exporter::TOutputProblem::NoName:
+            refusal = "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+        case exporter::TOutputProblem::RootFolder:
+            refusal = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + file.root_path().string() + ")直下にﾌｧｲﾙは指定できません。\r" +
+                      "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+        case exporter::TOutputProblem::NotWritable:
+            refusal = "ﾌｫﾙﾀﾞ(" + file.parent_path().string() + ")にﾌｧｲﾙを作成できません。\r" +
+                      "別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+    }
+    if (refusal.empty()) {
+        BuildSummary();
+        return true;
+    }
+    ShowMessage(MsgType::Warning, refusal);
+    Button2->setText(wizard_->NextButtonCap);
+    return false;
+}
+
+void TForm1::BuildSummary() {
+    exporter::TComDataExport& d = runner_->Descriptor();
+    const bool caller = commandLine_.Kind == CommandLineKind::Caller;
+    if (d.ModeCode == "ST") {
+        if ((d.SyotokuSyurui == 1 || d.SyotokuSyurui == 2) && GroupBox3c->isVisibleTo(this))
+            d.SyotokuSyurui = RadioButton3c->isChecked() ? 1 : RadioButton3d->isChecked() ? 2 : d.SyotokuSyurui;
+        d.IncludeBreakdowns = checkSinkokuUtiwake->isChecked();
+    }
+    TSummaryPlace place;
+    place.Caller = caller;
+    place.DocumentsDir = documentsDir_;
+    if (d.ModeCode == "HJ_G" || d.ModeCode == "ST_G" || d.ModeCode == "RC_G") {
+        const dataset::TAccInfo& a = dataset::DM().AccInfo;
+        d.FirstPeriod = a.FirstCell;
+        d.LastPeriod = a.LastCell;
+        d.FinalPeriod = a.LastCell;
+    } else {
+        d.FirstPeriod = place.StartCell = xKikanPanel3a->Stno();
+        d.LastPeriod = place.EndCell = xKikanPanel3a->Edno();
+        d.FinalPeriod = place.LastCell = xKikanPanel3a->GetLastNo();
+        d.TaxTreatment = RadioButton3a->isChecked() ? 0 : 1;
+    }
+    if (!caller) d.ExportFile = ExportFileFor(Edit4a->text().toStdString(), documentsDir_);
+    QStringList lines;
+    for (const std::string& line : SummaryLines(d, place)) lines << QString::fromStdString(line);
+    Memo5b->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TForm1::Wizard1NextClick(bool finalPage) {
+    if (finalPage && !running_) RunExport();
+}
+
+void TForm1::RunExport() {
+    running_ = true;
+    controls::TxAnimeProgressDialog progress;
+    progress.SetCaption(QStringLiteral("連動データの作成中"));
+    progress.SetInfoLabel(QStringLiteral("連動データの作成中です…"));
+    progress.SetAviFile(QString::fromStdString((platform::ProgramFolder() / "progress.avi").string()));
+    progress.SetCancelBtnShow(false);
+    progress.Show(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // The statement is computed and written on a worker thread, so that the
+    // window stays painted and the animation turns; this thread only waits
+    // and touches no database meanwhile. Messages from the worker are shown
+    // by this thread (the message sink hands them over).
+    exporter::TExportRunner::TWriteOutcome outcome;
+    {
+        QEventLoop waiting;
+        std::unique_ptr<QThread> worker(QThread::create([&] { outcome = runner_->WriteDocument(); }));
+        connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+        worker->start();
+        waiting.exec();
+        worker->wait();
+    }
+    if (!outcome.Written) progress.SetAnimeActive(false);
+    progress.Hide();
+    QApplication::restoreOverrideCursor();
+    const bool written = runner_->ReportWrite(outcome, commandLine_.Kind != CommandLineKind::Caller);
+    resultCode_ = written ? kCreated : kFailed;
+    running_ = false;
+    CloseByProgram();
 }
 
 void TForm1::btnCancelClick() {

@@ -10,13 +10,19 @@
 #include "app/command_line.h"
 #include "export/export_runner.h"
 
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace zr::controls { class TxWizard; }
+namespace zr::controls {
+class TxKikanPanel16;
+class TxWizard;
+}  // namespace zr::controls
 
 namespace zr::app {
 
@@ -56,6 +62,19 @@ public:
     QPushButton* btnDataSentaku = nullptr;
     QTableWidget* listDataInfo = nullptr;
     QLabel* Label2c = nullptr;
+    QLabel* Label3a = nullptr;
+    QGroupBox* GroupBox3a = nullptr;
+    controls::TxKikanPanel16* xKikanPanel3a = nullptr;
+    QLabel* lblKikanComment = nullptr;
+    QGroupBox* GroupBox3b = nullptr;
+    QRadioButton* RadioButton3a = nullptr;
+    QRadioButton* RadioButton3b = nullptr;
+    QGroupBox* GroupBox3c = nullptr;
+    QRadioButton* RadioButton3c = nullptr;
+    QRadioButton* RadioButton3d = nullptr;
+    QGroupBox* GroupSyotokuRendo = nullptr;
+    QCheckBox* checkSinkokuUtiwake = nullptr;
+    QLabel* Label3b = nullptr;
     QLabel* Label4a = nullptr;
     QLineEdit* Edit4a = nullptr;
     QPushButton* BitBtn4a = nullptr;
@@ -89,13 +108,30 @@ private:
     int SelectAndConnect(int syoriType, bool openFirst);
     void Wizard1PageChanged();
     void Wizard1NextClicking(bool finalPage, bool& allow);
+    // After a forward step; on the last page the export run.
+    void Wizard1NextClick(bool finalPage);
     // The data set's facts as the rows of page 2.
     void ShowDataInfo();
+    // Leaving page 2: the data set's facts into the strip, the descriptor and
+    // the options page; false when the data set cannot be used.
+    bool LeaveDataPage();
+    // Page 3 laid out for the income kind of the chosen data set.
+    void LayOutOptionsPage(int incomeKind);
+    void xKikanPanel3aMouseUp();
+    // Page 4: the save dialog, and the checks of the file name.
+    void BitBtn4aClick();
+    bool LeaveFilePage();
+    // The summary of the last page; completes the descriptor from the pages.
+    void BuildSummary();
+    // Writes the file on a worker thread under the progress dialog, tells
+    // the outcome and closes the window with its result code.
+    void RunExport();
 
     bool created_ = false;
     bool shownOnce_ = false;
     bool handedBack_ = false;
     bool closingByProgram_ = false;
+    bool running_ = false;  // the export is being written
     int resultCode_ = kFailed;
     CommandLine commandLine_;
     std::unique_ptr<exporter::TExportRunner> runner_;  // the export steps and their descriptor

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 namespace zr::dialogs {
 
@@ -12,6 +13,14 @@ using platform::MsgType;
 
 MsgResult QtMessageSink::Show(MsgType type, const std::string& text, MsgButtons buttons,
                               const std::string& caption) {
+    // A message from a worker thread (the export runs on one) is shown by the
+    // window thread, which owns every window; the worker waits for the answer.
+    if (QThread::currentThread() != qApp->thread()) {
+        MsgResult result = MsgResult::Ok;
+        QMetaObject::invokeMethod(
+            qApp, [&] { result = Show(type, text, buttons, caption); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
     QMessageBox box(QApplication::activeWindow());
     switch (type) {
         case MsgType::Information: box.setIcon(QMessageBox::Information); break;

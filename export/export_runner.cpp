@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "core/text.h"
 #include "dataset/data_list.h"
@@ -161,14 +164,33 @@ std::optional<std::string> TExportRunner::FolderOfRecord(int record) {
     return e.PasName;
 }
 
+TOutputProblem OutputFileProblem(const fs::path& file) {
+    if (file.empty() || !file.has_filename()) return TOutputProblem::NoName;
+    std::error_code ec;
+    const fs::path parent = fs::absolute(file, ec).parent_path();
+    if (ec) return TOutputProblem::NotWritable;
+    if (parent == parent.root_path()) return TOutputProblem::RootFolder;
+    // The file is written beside its final name and renamed into place, so
+    // the folder itself must take new files.
+    if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0) return TOutputProblem::NotWritable;
+    return TOutputProblem::None;
+}
+
 bool TExportRunner::CheckOutputFile(const fs::path& file) {
     // A name typed without a folder is written where the program runs.
-    if (file.empty() || !file.has_filename())
-        return Failed(MsgType::Warning, "中間ﾌｧｲﾙが指定されていません。\r--output で指定してください。\r");
-    const fs::path parent = fs::absolute(file).parent_path();
-    if (parent == parent.root_path())
-        return Failed(MsgType::Warning, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + parent.root_path().string() +
-                                            ")直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してください。\r");
+    switch (OutputFileProblem(file)) {
+        case TOutputProblem::None: return true;
+        case TOutputProblem::NoName:
+            return Failed(MsgType::Warning, "中間ﾌｧｲﾙが指定されていません。\r--output で指定してください。\r");
+        case TOutputProblem::RootFolder: {
+            const std::string root = fs::absolute(file).root_path().string();
+            return Failed(MsgType::Warning, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + root +
+                                                ")直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してください。\r");
+        }
+        case TOutputProblem::NotWritable:
+            return Failed(MsgType::Warning, "中間ﾌｧｲﾙのﾌｫﾙﾀﾞ(" + fs::absolute(file).parent_path().string() +
+                                                ")に書き込めません。\r書き込めるﾌｫﾙﾀﾞを指定してください。\r");
+    }
     return true;
 }
 
@@ -234,7 +256,9 @@ bool TExportRunner::FillDescriptor(const TExportChoice& choice) {
     return !Cancelled();
 }
 
-bool TExportRunner::WriteFile() {
+bool TExportRunner::WriteFile() { return ReportWrite(WriteDocument(), true); }
+
+TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
     TComDataExport& d = *descriptor_;
     try {
         platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
@@ -242,14 +266,22 @@ bool TExportRunner::WriteFile() {
         d.SetBasicNode(doc);
         d.SetDataNode(doc);
         doc.SaveToFile(d.ExportFile);
+        return {true, {}};
     } catch (const EDataExportError& e) {
-        ShowMessage(MsgType::Error, std::string(e.what()) + "\r" + e.Where + "\r");
-        return Failed(MsgType::Error, kFileFailed);
+        return {false, std::string(e.what()) + "\r" + e.Where + "\r"};
     } catch (const std::exception& e) {
-        ShowMessage(MsgType::Error, e.what());
+        return {false, e.what()};
+    } catch (...) {
+        return {false, kFileFailed};
+    }
+}
+
+bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) {
+    if (!outcome.Written) {
+        ShowMessage(MsgType::Error, outcome.Error);
         return Failed(MsgType::Error, kFileFailed);
     }
-    ShowMessage(MsgType::Information, "中間ファイルが作成されました。\r");
+    if (tellCreated) ShowMessage(MsgType::Information, "中間ファイルが作成されました。\r");
     return true;
 }
 

@@ -40,6 +40,13 @@ struct TExportChoice {
     std::filesystem::path Output;
 };
 
+// What is wrong with a file named for the intermediate file, checked before
+// anything is read: no file name, a file directly in the root folder (the
+// system drive's root where the accounting side runs), or a folder this user
+// cannot write into (missing, or without the right).
+enum class TOutputProblem { None, NoName, RootFolder, NotWritable };
+TOutputProblem OutputFileProblem(const std::filesystem::path& file);
+
 // The export without a window: the steps the wizard takes from its start to
 // its finish button, for the wizard and the command-line tool alike.
 // Each step reports what went wrong through the message interface and
@@ -93,6 +100,17 @@ public:
     // Writes the intermediate file (system, basic and data sections) and
     // tells the person it was created. A failure leaves no file behind.
     bool WriteFile();
+    // The writing alone, without a word to the person, for a caller that
+    // writes on a worker thread and reports on its own: the error text to
+    // show when the file was not written.
+    struct TWriteOutcome {
+        bool Written = false;
+        std::string Error;
+    };
+    TWriteOutcome WriteDocument() noexcept;
+    // Tells the person how the writing went (the success only when
+    // tellCreated) and sets the result; false when the file was not written.
+    bool ReportWrite(const TWriteOutcome& outcome, bool tellCreated);
 
     // CreateDescriptor (without a caller), StartEngine and LogOn: what the
     // headless tool does before it lists or exports.

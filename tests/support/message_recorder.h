@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
 
     platform::MsgResult Show(platform::MsgType type, const std::string& text, platform::MsgButtons buttons,
                              const std::string& caption) override {
+        // The wizard's export tells its outcome from a worker thread.
+        std::lock_guard<std::mutex> lock(mutex_);
         entries.push_back({type, text, buttons, caption});
         return answer_;
     }
@@ -35,6 +38,7 @@ public:
 private:
     platform::MsgResult answer_;
     platform::MessageSink* previous_ = nullptr;
+    std::mutex mutex_;
 };
 
 }  // namespace zr::test
