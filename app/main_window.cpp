@@ -534,7 +534,8 @@ void TForm1::BuildSummary() {
     exporter::TComDataExport& d = runner_->Descriptor();
     const bool caller = commandLine_.Kind == CommandLineKind::Caller;
     if (d.ModeCode == "ST") {
-        if ((d.SyotokuSyurui == 1 || d.SyotokuSyurui == 2) && GroupBox3c->isVisibleTo(this))
+        // The group's own visibility: its page is not the one shown now.
+        if ((d.SyotokuSyurui == 1 || d.SyotokuSyurui == 2) && !GroupBox3c->isHidden())
             d.SyotokuSyurui = RadioButton3c->isChecked() ? 1 : RadioButton3d->isChecked() ? 2 : d.SyotokuSyurui;
         d.IncludeBreakdowns = checkSinkokuUtiwake->isChecked();
     }

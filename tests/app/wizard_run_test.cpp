@@ -1,0 +1,157 @@
+// The whole wizard from the log-on to 完了, from the keyboard, on the demo
+// data sets of every income kind: the file it writes is the file the
+// command-line export writes for the same data set and options.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_window.h"
+#include "controls/wizard.h"
+#include "platform/ini.h"
+#include "caller_listener.h"
+#include "wizard_driver.h"
+
+namespace zr::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct RunCase {
+    const char* name;
+    int record;
+    int incomeKind;  // 2 chooses other income on the options page; 0 keeps the data set's
+    bool breakdowns;
+    bool clientServer;
+    bool caller;  // started by a caller program: no file page
+};
+
+class WizardRun : public test::WizardDriver, public testing::WithParamInterface<RunCase> {
+protected:
+    void SetUp() override { Prepare(GetParam().clientServer); }
+
+    // The command-line export of the same data set and options.
+    int RunTool(const fs::path& output) {
+        const RunCase& c = GetParam();
+        std::ofstream(dir_ / "password", std::ios::binary) << "demo\n";
+        std::string cmd = Quote(std::string(ZR_BIN_DIR) + "/zeltor-rendo-export") + " --operator 10 --password-stdin" +
+                          " --record " + std::to_string(c.record) + " --output " + Quote(output.string());
+        if (server_) cmd += " --server " + server_->Host;
+        if (c.incomeKind) cmd += " --income-kind " + std::to_string(c.incomeKind);
+        if (c.breakdowns) cmd += " --breakdowns";
+        cmd += " <" + Quote((dir_ / "password").string()) + " >/dev/null 2>" + Quote((dir_ / "tool.err").string());
+        const int raw = std::system(cmd.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    // Tab moves the focus on, as a person would, until it reaches the control.
+    static bool TabTo(TForm1& form, QWidget* target) {
+        for (int i = 0; i < 40 && form.focusWidget() != target; ++i) Press(form, Qt::Key_Tab);
+        return form.focusWidget() == target;
+    }
+};
+
+TEST_P(WizardRun, TheFileIsTheCommandLineExportsFile) {
+    const RunCase& c = GetParam();
+    const fs::path toolFile = dir_ / "tool" / "out.xml";
+    const fs::path wizardFile = dir_ / "wizard" / "out.xml";
+    fs::create_directories(toolFile.parent_path());
+    fs::create_directories(wizardFile.parent_path());
+    ASSERT_EQ(RunTool(toolFile), 0) << ReadAll(dir_ / "tool.err");
+
+    test::CallerListener caller(4711);
+    std::vector<std::string> args;
+    // A caller passes its launch function (3 here), which the file names.
+    if (c.caller) args.push_back("4711,1025,3," + wizardFile.string());
+    QString summary;
+    {
+        TForm1 form(args);
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        Start(form, {[&](dataselect::TDataSentakuBox* box) { test::ChooseRecord(box, c.record); }});
+        if (HasFatalFailure()) return;
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(form.focusWidget(), form.btnDataSentaku);
+        Press(form, Qt::Key_Space);
+        ASSERT_EQ(form.listDataInfo->rowCount(), 4);
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page3"));
+
+        if (c.incomeKind == 2) {
+            ASSERT_TRUE(TabTo(form, form.RadioButton3c));
+            Press(form, Qt::Key_Right);
+            EXPECT_TRUE(form.RadioButton3d->isChecked());
+        }
+        if (c.breakdowns) {
+            ASSERT_TRUE(TabTo(form, form.checkSinkokuUtiwake));
+            Press(form, Qt::Key_Space);
+            EXPECT_TRUE(form.checkSinkokuUtiwake->isChecked());
+        }
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        if (!c.caller) {
+            ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page4"));
+            ASSERT_TRUE(TabTo(form, form.Edit4a));
+            QTest::keyClick(form.Edit4a, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form.Edit4a, QString::fromStdString(wizardFile.string()));
+            Press(form, Qt::Key_N, Qt::AltModifier);
+        }
+        ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page5"));
+        EXPECT_EQ(form.Button2->text(), QStringLiteral("完了(&F)"));
+        summary = form.Memo5b->toPlainText();
+        messages_.entries.clear();
+        Press(form, Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+        EXPECT_EQ(form.ResultCode(), kCreated);
+        poll_.stop();
+    }
+    EXPECT_EQ(Told("中間ファイルが作成されました。"), !c.caller);
+    EXPECT_EQ(summary.contains(QStringLiteral("【中間ﾌｧｲﾙ】")), !c.caller) << summary.toStdString();
+    std::string expected = ReadAll(toolFile);
+    ASSERT_FALSE(expected.empty());
+    if (c.caller) {
+        const std::string line = "<FUNCTIONID>1</FUNCTIONID>";
+        const std::size_t at = expected.find(line);
+        ASSERT_NE(at, std::string::npos);
+        expected.replace(at, line.size(), "<FUNCTIONID>3</FUNCTIONID>");
+    }
+    EXPECT_TRUE(ReadAll(wizardFile) == expected) << "the wizard's file differs from the command line's";
+    if (c.caller) {
+        EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 0"}));
+        return;
+    }
+    // The next start proposes the file written last.
+    TForm1 again({});
+    ASSERT_TRUE(again.Created());
+    EXPECT_EQ(again.Edit4a->text().toStdString(), wizardFile.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoDataSets, WizardRun,
+    testing::Values(RunCase{"Business", 1, 0, false, false, false},
+                    RunCase{"OtherIncomeWithBreakdowns", 1, 2, true, false, false},
+                    RunCase{"RealEstateWithBreakdowns", 3, 0, true, false, false},
+                    RunCase{"Agriculture", 4, 0, false, false, false},
+                    RunCase{"AgricultureWithBreakdownsOnTheServer", 4, 0, true, true, false},
+                    RunCase{"MidYearClinicForACaller", 6, 0, true, false, true}),
+    [](const testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace zr::app
