@@ -1,0 +1,164 @@
+// The options and file pages of the wizard and a failed run, driven as a
+// person would on the demo environment (stand-alone).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_window.h"
+#include "controls/progress_dialog.h"
+#include "controls/wizard.h"
+#include "caller_listener.h"
+#include "wizard_driver.h"
+
+namespace zr::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class WizardPages : public test::WizardDriver {
+protected:
+    void SetUp() override { Prepare(false); }
+
+    // Page 2 with the data set of the record chosen, then Next.
+    void ChooseAndGoOn(TForm1& form) {
+        if (form.Wizard()->CurrentPageName() == QStringLiteral("page1")) Press(form, Qt::Key_N, Qt::AltModifier);
+        form.btnDataSentaku->setFocus();
+        Press(form, Qt::Key_Space);
+        Press(form, Qt::Key_N, Qt::AltModifier);
+    }
+    QString Page(TForm1& form) const { return form.Wizard()->CurrentPageName(); }
+};
+
+// The options page shows what the income kind offers, where it belongs; going
+// back and choosing a data set of another kind lays it out anew.
+TEST_F(WizardPages, TheOptionsPageFollowsTheIncomeKind) {
+    TForm1 form({});
+    ASSERT_TRUE(form.Created() && form.Initialize());
+    Start(form, {[](dataselect::TDataSentakuBox* box) { test::ChooseRecord(box, 1); },
+                 [](dataselect::TDataSentakuBox* box) { test::ChooseRecord(box, 4); }});
+    if (HasFatalFailure()) return;
+    ChooseAndGoOn(form);
+    ASSERT_EQ(Page(form), QStringLiteral("page3"));
+    EXPECT_EQ(form.Label3a->text(), QStringLiteral("連動情報を指定してください。"));
+    EXPECT_TRUE(form.GroupBox3a->isHidden());
+    EXPECT_FALSE(form.GroupBox3c->isHidden());
+    EXPECT_EQ(form.GroupBox3c->pos(), QPoint(40, 64));
+    EXPECT_EQ(form.GroupBox3b->pos(), QPoint(40, 152));
+    EXPECT_FALSE(form.GroupBox3b->isEnabled());
+    EXPECT_FALSE(form.RadioButton3a->isEnabled());
+    EXPECT_TRUE(form.RadioButton3c->isChecked());
+    EXPECT_EQ(form.GroupSyotokuRendo->pos(), QPoint(40, 240));
+    EXPECT_EQ(form.checkSinkokuUtiwake->text(), QStringLiteral("「給料賃金の内訳」を始めとした情報を含める"));
+
+    Press(form, Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(Page(form), QStringLiteral("page2"));
+    form.btnDataSentaku->setFocus();
+    Press(form, Qt::Key_Space);
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(Page(form), QStringLiteral("page3"));
+    EXPECT_TRUE(form.GroupBox3c->isHidden());
+    EXPECT_EQ(form.GroupBox3b->pos(), QPoint(40, 64));
+    EXPECT_EQ(form.GroupSyotokuRendo->pos(), QPoint(40, 152));
+    EXPECT_EQ(form.checkSinkokuUtiwake->text(), QStringLiteral("「収入金額の内訳」を始めとした情報を含める"));
+    EXPECT_EQ(form.Descriptor()->SyotokuSyurui, 4);
+    poll_.stop();
+    form.close();
+}
+
+// The file page refuses what cannot become the file and stays; a good name
+// leads to the summary.
+TEST_F(WizardPages, TheFilePageRefusesWhatCannotBeWritten) {
+    TForm1 form({});
+    ASSERT_TRUE(form.Created() && form.Initialize());
+    Start(form, {[](dataselect::TDataSentakuBox* box) { test::ChooseRecord(box, 3); }});
+    if (HasFatalFailure()) return;
+    ChooseAndGoOn(form);
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(Page(form), QStringLiteral("page4"));
+    const struct {
+        std::string name, message;
+    } refused[] = {
+        {"", "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r"},
+        {(dir_ / "out").string() + "/", "中間ﾌｧｲﾙが指定されていません。"},
+        {"/out.xml", "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r"},
+        {(dir_ / "missing" / "out.xml").string(), "にﾌｧｲﾙを作成できません。"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        messages_.entries.clear();
+        form.Edit4a->setText(QString::fromStdString(r.name));
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(Page(form), QStringLiteral("page4"));
+        EXPECT_TRUE(Told(r.message));
+        EXPECT_EQ(form.Button2->text(), QStringLiteral("次へ(&N) >"));
+    }
+    form.Edit4a->setText(QString::fromStdString((dir_ / "out.xml").string()));
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(Page(form), QStringLiteral("page5"));
+    EXPECT_EQ(form.Descriptor()->ExportFile, dir_ / "out.xml");
+    poll_.stop();
+    form.close();
+}
+
+// A run that fails shows why and that the file was not made, leaves the
+// earlier file as it was, and hands the caller the failure. The window stays
+// painted under the turning progress dialog meanwhile.
+TEST_F(WizardPages, AFailedRunKeepsThePreviousFileAndReportsTheFailure) {
+    const fs::path file = dir_ / "out.xml";
+    std::ofstream(file, std::ios::binary) << "previous";
+    test::CallerListener caller(5150);
+    bool progressShown = false, ownerDisabled = false;
+    {
+        // Launch function 5 is a caller this product does not serve.
+        TForm1 form({"5150,1025,5," + file.string()});
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        Start(form, {[](dataselect::TDataSentakuBox* box) { test::ChooseRecord(box, 1); }});
+        if (HasFatalFailure()) return;
+        ChooseAndGoOn(form);
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(Page(form), QStringLiteral("page5"));
+        // The probe's timer runs only while the window thread keeps serving
+        // events, which is what keeps the window painted and the animation
+        // turning; the progress dialog exists only while the file is written.
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<controls::TxProgressForm*>(w); p && p->isVisible()) {
+                    progressShown = p->windowTitle() == QStringLiteral("連動データの作成中");
+                    ownerDisabled = !form.isEnabled();
+                }
+        });
+        probe.start(5);
+        messages_.entries.clear();
+        Press(form, Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+        EXPECT_EQ(form.ResultCode(), kFailed);
+        poll_.stop();
+    }
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(ownerDisabled);
+    ASSERT_EQ(messages_.entries.size(), 2u);
+    EXPECT_EQ(messages_.entries[0].text, "業務Prefixが条件に加えられていません。\rSetBasicNode(BASICﾉｰﾄﾞを作成)\r");
+    EXPECT_EQ(messages_.entries[1].text, "中間ファイルの作成に失敗しました。\r");
+    EXPECT_EQ(ReadAll(file), "previous");
+    EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 5 2"}));
+}
+
+}  // namespace
+}  // namespace zr::app
