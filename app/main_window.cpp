@@ -68,6 +68,16 @@ QLabel* Label(QWidget* page, const QString& text, const QRect& geometry) {
     return label;
 }
 
+// The turning progress dialog over the window while a long step runs.
+void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, const QString& caption,
+                  const QString& text) {
+    progress.SetCaption(caption);
+    progress.SetInfoLabel(text);
+    progress.SetAviFile(QString::fromStdString((platform::ProgramFolder() / "progress.avi").string()));
+    progress.SetCancelBtnShow(false);
+    progress.Show(owner);
+}
+
 // "%s" of a start-up failure text: the application's display name, or its
 // title while the display name is not set yet.
 std::string FillName(const std::string& text) {
@@ -379,8 +389,14 @@ int TForm1::SelectAndConnect(int syoriType, bool openFirst) {
         if (result == 0 && !first) env.CurrentDataDir = previous;
         if (env.CurrentDataDir.empty()) break;
 
+        exporter::TConnectRefusal connected;
+        {
+            controls::TxAnimeProgressDialog progress;
+            ShowProgress(progress, this, QStringLiteral("接続中"), QStringLiteral("会計データに接続中です…"));
+            connected = runner_->Connect(env.CurrentDataDir);
+        }
         std::string refusal;
-        switch (runner_->Connect(env.CurrentDataDir)) {
+        switch (connected) {
             case exporter::TConnectRefusal::None: return result;
             case exporter::TConnectRefusal::NotConnected: refusal = "データの接続に失敗しました。\r"; break;
             case exporter::TConnectRefusal::NoPermission: refusal = "このデータを扱う権限がありません。\r"; break;
@@ -566,11 +582,7 @@ void TForm1::Wizard1NextClick(bool finalPage) {
 void TForm1::RunExport() {
     running_ = true;
     controls::TxAnimeProgressDialog progress;
-    progress.SetCaption(QStringLiteral("連動データの作成中"));
-    progress.SetInfoLabel(QStringLiteral("連動データの作成中です…"));
-    progress.SetAviFile(QString::fromStdString((platform::ProgramFolder() / "progress.avi").string()));
-    progress.SetCancelBtnShow(false);
-    progress.Show(this);
+    ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // The statement is computed and written on a worker thread, so that the

@@ -122,7 +122,11 @@ void TxAnimeProgressDialog::Show(QWidget* owner) {
 }
 
 void TxAnimeProgressDialog::Hide() {
-    if (owner_) owner_->window()->setEnabled(true);
+    if (owner_) {
+        // The owner takes the keyboard back from the progress window in front of it.
+        owner_->window()->setEnabled(true);
+        owner_->window()->activateWindow();
+    }
     if (form_) {
         form_->hide();
         // Later, so that a job told of the cancel button may hide the window from the click itself.

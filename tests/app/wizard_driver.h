@@ -110,6 +110,7 @@ protected:
     static void Press(app::TForm1& form, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
         form.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::qWait(20);  // the activation's own events
         QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, key, mods);
         if (mods & Qt::AltModifier) QTest::qWait(250);
     }
