@@ -134,8 +134,14 @@ inline int RowOf(dataselect::TDataSentakuBox* box, int record) {
     return -1;
 }
 
+// Moves the cursor to the record's line with the arrow keys and chooses it
+// with Enter.
 inline void ChooseRecord(dataselect::TDataSentakuBox* box, int record) {
-    box->Grid()->setCurrentIndex(box->Model()->index(RowOf(box, record), dataselect::colNo));
+    const int target = RowOf(box, record);
+    ASSERT_GE(target, 0) << "record " << record << " is not listed";
+    for (int guard = 0; guard < 100 && box->Grid()->currentIndex().row() != target; ++guard)
+        QTest::keyClick(box->Grid(), box->Grid()->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(box->Grid()->currentIndex().row(), target);
     QTest::keyClick(box->Grid(), Qt::Key_Return);
 }
 

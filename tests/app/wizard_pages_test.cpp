@@ -2,7 +2,9 @@
 // person would on the demo environment (stand-alone).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,10 +110,37 @@ TEST_F(WizardPages, TheFilePageRefusesWhatCannotBeWritten) {
         EXPECT_TRUE(Told(r.message));
         EXPECT_EQ(form.Button2->text(), QStringLiteral("次へ(&N) >"));
     }
-    form.Edit4a->setText(QString::fromStdString((dir_ / "out.xml").string()));
+    // "参照" proposes the file in the field when it exists and puts the
+    // chosen name back into the field, with the extension added.
+    const fs::path existing = dir_ / "last.xml";
+    std::ofstream(existing) << "x";
+    form.Edit4a->setText(QString::fromStdString(existing.string()));
+    QString title, proposed, suffix;
+    QStringList filters;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        proposed = dialog->selectedFiles().value(0);
+        dialog->selectFile(QString::fromStdString((dir_ / "chosen").string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answer.start(20);
+    form.BitBtn4a->setFocus();
+    Press(form, Qt::Key_Space);
+    EXPECT_EQ(title, QStringLiteral("中間ﾌｧｲﾙの指定"));
+    EXPECT_EQ(filters.value(0), QStringLiteral("中間ﾌｧｲﾙ (*.xml *.XML)"));
+    EXPECT_EQ(suffix, QStringLiteral("xml"));
+    EXPECT_EQ(proposed.toStdString(), existing.string());
+    EXPECT_EQ(form.Edit4a->text().toStdString(), (dir_ / "chosen.xml").string());
+
     Press(form, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(Page(form), QStringLiteral("page5"));
-    EXPECT_EQ(form.Descriptor()->ExportFile, dir_ / "out.xml");
+    EXPECT_EQ(form.Descriptor()->ExportFile, dir_ / "chosen.xml");
     poll_.stop();
     form.close();
 }

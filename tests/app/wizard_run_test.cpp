@@ -46,6 +46,8 @@ struct RunCase {
     bool caller;  // started by a caller program: no file page
 };
 
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 class WizardRun : public test::WizardDriver, public testing::WithParamInterface<RunCase> {
 protected:
     void SetUp() override { Prepare(GetParam().clientServer); }

@@ -238,11 +238,13 @@ TEST_F(ExportToolTest, WritesTheFileAndReleasesEverything) {
     EXPECT_EQ(DataSetStatus(0), "1");
     EXPECT_EQ(LoggedOnOperators(), 0);
 
-    // A file that cannot be saved fails at the end and leaves nothing.
+    // A file in a folder that cannot take it is refused before anything is
+    // read, and leaves nothing.
     const fs::path nowhere = dir_ / "missing-folder" / "out.xml";
     r = Export("30", "demo30", 1, nowhere);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("中間ﾌｧｲﾙのﾌｫﾙﾀﾞ(" + nowhere.parent_path().string() + ")に書き込めません。"), std::string::npos)
+        << r.err;
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
     EXPECT_EQ(DataSetStatus(0), "1");
     EXPECT_EQ(LoggedOnOperators(), 0);
