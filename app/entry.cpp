@@ -94,14 +94,20 @@ private:
 int RunEntry(const std::vector<std::string>& args) {
     PrepareMessageLog();
     const char* refusal = nullptr;
-    if (NamedLock::IsHeld("MORVASI000"))
-        refusal = "Tavelo財務が起動しています。同時に起動することは出来ません。";
-    else if (NamedLock::IsHeld("MORVASI_TOOLS"))
-        refusal = "Tavelo財務ツールが起動しています。同時に起動することは出来ません。";
-    else if (NamedLock::IsHeld("ZELTOR_RENDO"))
-        refusal = "アプリケーションは既に起動しています。";
     NamedLock own;
-    if (!refusal && !own.Acquire("ZELTOR_RENDO")) refusal = "アプリケーションは既に起動しています。";
+    try {
+        if (NamedLock::IsHeld("MORVASI000"))
+            refusal = "Tavelo財務が起動しています。同時に起動することは出来ません。";
+        else if (NamedLock::IsHeld("MORVASI_TOOLS"))
+            refusal = "Tavelo財務ツールが起動しています。同時に起動することは出来ません。";
+        else if (NamedLock::IsHeld("ZELTOR_RENDO"))
+            refusal = "アプリケーションは既に起動しています。";
+        if (!refusal && !own.Acquire("ZELTOR_RENDO")) refusal = "アプリケーションは既に起動しています。";
+    } catch (const std::exception& e) {
+        // Not a program already running: the folder of the locks is unusable.
+        platform::ShowMessage(MsgType::Error, std::string("起動状態を確認できません。\r") + e.what());
+        return 2;
+    }
     if (refusal) {
         platform::ShowMessage(MsgType::Information, refusal);
         return 1;

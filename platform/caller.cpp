@@ -15,7 +15,12 @@ std::filesystem::path CallerWindow::SocketPath(long long handle) {
 }
 
 bool CallerWindow::Send(const std::string& datagram) const {
-    std::string path = SocketPath(handle_).string();
+    std::string path;
+    try {
+        path = SocketPath(handle_).string();
+    } catch (const std::exception&) {
+        return false;  // no usable runtime folder: no caller can listen there either
+    }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) return false;

@@ -1,11 +1,15 @@
 #include "platform/folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 namespace zr::platform {
@@ -98,10 +102,29 @@ std::string ProgramFileName() {
 fs::path TempFolderFromEnv() { return Existing(EnvValue("TEMP")); }
 
 fs::path RuntimeFolder() {
-    std::string runtime = EnvValue("XDG_RUNTIME_DIR");
-    fs::path dir = fs::path(runtime.empty() ? "/tmp" : runtime) / "zeltor-rendo";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    const std::string runtime = EnvValue("XDG_RUNTIME_DIR");
+    if (!runtime.empty()) {
+        // The session's own runtime folder is private to the user already.
+        fs::path dir = fs::path(runtime) / "zeltor-rendo";
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        return dir;
+    }
+    // Without a session folder the shared temporary folder holds one folder
+    // per user, so that one user's locks and sockets never stand in another's
+    // way; it must be the user's own and closed to others, or someone could
+    // hold the locks or listen in their place.
+    const std::string tmp = EnvValue("TMPDIR");
+    const fs::path dir = fs::path(tmp.empty() ? "/tmp" : tmp) / ("zeltor-rendo-" + std::to_string(geteuid()));
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create the folder " + dir.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error("the folder " + dir.string() + " is not a folder");
+    if (st.st_uid != geteuid())
+        throw std::runtime_error("the folder " + dir.string() + " belongs to another user");
+    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+        throw std::runtime_error("the folder " + dir.string() + " is open to other users");
     return dir;
 }
 

@@ -24,8 +24,11 @@ std::filesystem::path ProgramFolder();
 std::string ProgramFileName();
 // The folder named by $TEMP when it exists, else empty.
 std::filesystem::path TempFolderFromEnv();
-// Per-user runtime folder of this program family: ${XDG_RUNTIME_DIR:-/tmp}/zeltor-rendo,
-// created when missing.
+// Per-user runtime folder of this program family for its locks and caller
+// sockets: $XDG_RUNTIME_DIR/zeltor-rendo, or without a session folder
+// ${TMPDIR:-/tmp}/zeltor-rendo-<uid> (mode 0700, the user's own); created when
+// missing. std::runtime_error when the per-user folder cannot be made or is
+// not the user's own.
 std::filesystem::path RuntimeFolder();
 
 // The computer's host name; empty when it cannot be read.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/folders.h"
 
@@ -12,9 +14,13 @@ namespace zr::platform {
 
 namespace {
 
+// The lock file of the name; std::runtime_error when it cannot be opened, so
+// that a folder problem is not taken for a running program.
 int OpenLockFile(const std::string& name) {
-    std::string path = (RuntimeFolder() / (name + ".lock")).string();
-    return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const std::string path = (RuntimeFolder() / (name + ".lock")).string();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open the lock file " + path + ": " + std::strerror(errno));
+    return fd;
 }
 
 }  // namespace
@@ -23,7 +29,6 @@ NamedLock::~NamedLock() { Release(); }
 
 bool NamedLock::IsHeld(const std::string& name) {
     int fd = OpenLockFile(name);
-    if (fd < 0) return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);  // closing lets a probe's lock go at once
     return held;
@@ -32,7 +37,6 @@ bool NamedLock::IsHeld(const std::string& name) {
 bool NamedLock::Acquire(const std::string& name) {
     Release();
     int fd = OpenLockFile(name);
-    if (fd < 0) return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return false;

@@ -14,7 +14,8 @@ public:
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-    // Whether another process holds the name; the probe lets the lock go at once.
+    // Whether another process holds the name; the probe lets the lock go at
+    // once. Both throw std::runtime_error when the lock file cannot be opened.
     static bool IsHeld(const std::string& name);
     // Takes the name; false when another process holds it.
     bool Acquire(const std::string& name);

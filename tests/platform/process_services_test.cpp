@@ -10,6 +10,7 @@
 
 #include "platform/caller.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/named_lock.h"
 #include "platform/registry.h"
@@ -31,6 +32,41 @@ TEST(NamedLock, ProbeSeesHolderAndLetsGo) {
     lock.Release();
     EXPECT_FALSE(NamedLock::IsHeld("ZELTOR_RENDO"));
     EXPECT_TRUE(second.Acquire("ZELTOR_RENDO"));
+}
+
+// Without a session folder each user gets a folder of their own in the
+// temporary folder; one that is not the user's own is refused, not used.
+TEST(NamedLock, EachUserHasAPrivateFolderWithoutASessionFolder) {
+    namespace fs = std::filesystem;
+    zr::test::TempDir dir;
+    zr::test::ScopedEnv tmp("TMPDIR", dir.Path().string());
+    zr::test::ScopedEnv env;
+    env.Unset("XDG_RUNTIME_DIR");
+    const fs::path own = dir / ("zeltor-rendo-" + std::to_string(geteuid()));
+    EXPECT_EQ(RuntimeFolder(), own);
+    NamedLock lock;
+    ASSERT_TRUE(lock.Acquire("ZELTOR_RENDO"));
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    lock.Release();
+
+    // Left open to others by someone: closed again before use.
+    fs::permissions(own, fs::perms::all);
+    EXPECT_EQ(RuntimeFolder(), own);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A link in its place, or a folder of another user, is refused.
+    fs::remove_all(own);
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", own);
+    EXPECT_THROW(RuntimeFolder(), std::runtime_error);
+    EXPECT_THROW(NamedLock::IsHeld("ZELTOR_RENDO"), std::runtime_error);
+    fs::remove(own);
+    if (geteuid() == 0) {
+        fs::create_directory(own);
+        ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+        EXPECT_THROW(NamedLock().Acquire("ZELTOR_RENDO"), std::runtime_error);
+        CallerWindow(7).Disable();  // no folder to send through: nothing happens, nothing thrown
+    }
 }
 
 TEST(CallerWindow, SendsDatagramsToTheListeningCaller) {
