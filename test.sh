@@ -12,9 +12,12 @@ python3 scripts/check-layers.py
 fbdir=build/firebird-server
 ci=false
 case "${CI:-}" in ""|false|0) ;; *) ci=true ;; esac
-trap 'scripts/firebird-server.sh stop "$fbdir"' EXIT
 trap 'exit 130' INT TERM
-if scripts/firebird-server.sh start "$fbdir"; then
+# The embedded engine's lock folder, private to this user as a desktop sets
+# it, must not reach the server the script starts.
+lockdir=$(mktemp -d)
+trap 'scripts/firebird-server.sh stop "$fbdir"; rm -rf "$lockdir"' EXIT
+if FIREBIRD_LOCK="$lockdir" scripts/firebird-server.sh start "$fbdir"; then
   # shellcheck source=/dev/null
   . "$fbdir/env"
 elif [ "$ci" = true ]; then

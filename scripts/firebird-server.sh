@@ -24,6 +24,11 @@ port=3050
 user=TAVELO
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
 
+# The lock folder of the embedded engine is the caller's own; the server and
+# isql run as other users over TCP and keep their locks where the server
+# package puts them, so it is not passed on.
+unset FIREBIRD_LOCK
+
 root=()
 [ "$(id -u)" -eq 0 ] || root=(sudo)
 as_root() { "${root[@]}" "$@"; }
