@@ -107,6 +107,7 @@ TComDataExport::TComDataExport(int launchFunction, fs::path exportFile) {
 }
 
 TComDataExport::~TComDataExport() {
+    if (!KeepSettings) return;
     try {
         WriteIni();
     } catch (const std::exception& e) {

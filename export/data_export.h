@@ -55,6 +55,9 @@ public:
     void ReadIni();
     // Throws std::runtime_error when the file cannot be written.
     void WriteIni() const;
+    // Whether the linkage settings are written back when the descriptor
+    // goes; a start that is refused leaves them as they were.
+    bool KeepSettings = true;
 
     // Creates the document element "REPORT" and its "SYSTEM" section.
     void SetSystemNode(platform::TXmlSaveDoc& doc) const;

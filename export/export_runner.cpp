@@ -14,6 +14,7 @@
 #include "export/version.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
 #include "platform/xml_save_doc.h"
 #include "startup/app_info.h"
 #include "startup/startup_env.h"
@@ -64,6 +65,29 @@ bool TExportRunner::CreateDescriptor(int launchFunction, const fs::path& exportF
             return Failed(MsgType::Error, "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\r" + ending);
         default: return Failed(MsgType::Error, "アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\r" + ending);
     }
+    // The values every later step builds paths and keys from are checked
+    // before anything is created from them.
+    const startup::TAppInfoRec& info = env.AppInfo;
+    const struct {
+        const char* section;
+        const char* key;
+        const std::string& value;
+    } required[] = {{"Application", "RegKey", info.AppRegKey}, {"Zaimu", "RegKey", info.ZaimuRegKey},
+                    {"Zaimu", "HomeDir", info.HomeDir}, {"Zaimu", "DataDefFile", info.DataDefFile},
+                    {"Zaimu", "DataFile", info.DataFile}};
+    for (const auto& r : required) {
+        const std::string_view value = core::Trim(r.value);
+        // The product folder is a single folder below the common application data.
+        const bool folderName = std::string_view(r.key) != "HomeDir" ||
+                                (value.find_first_of("/\\") == std::string_view::npos && value != "." && value != "..");
+        if (value.empty() || !folderName)
+            return Failed(MsgType::Error, std::string("アプリケーションの設定ファイル(AppInfo.ini)の[") + r.section + "] " +
+                                              r.key + " が正しく設定されていません。\r" + ending);
+    }
+    if (!platform::RegistryKeyExists(info.AppRegKey))
+        return Failed(MsgType::Error, "インストールされている「" + platform::SjisToUtf8(info.AppTitle) +
+                                          "」の登録情報が見つかりません。\r(" + platform::RegistryFilePath() + ")\r" +
+                                          ending);
     env.Edition = env.AppInfo.Oem == "Quillavet" ? 1 : 0;
     try {
         descriptor_ = std::make_unique<TSyotokuzeiDataExport>(launchFunction, exportFile);
@@ -72,11 +96,13 @@ bool TExportRunner::CreateDescriptor(int launchFunction, const fs::path& exportF
     }
     if (!descriptor_ || descriptor_->TargetProductName.empty())
         return Failed(MsgType::Error, "起動情報の初期化に失敗しました。" + ending);
-    if (!VersionAtLeast(descriptor_->ProgramVer, descriptor_->RequiredVersion))
+    if (!VersionAtLeast(descriptor_->ProgramVer, descriptor_->RequiredVersion)) {
+        descriptor_->KeepSettings = false;
         return Failed(MsgType::Error, "このアプリケーションはインストールされている「" +
                                           platform::SjisToUtf8(env.AppInfo.AppTitle) +
                                           "」のバージョンに対応していません。\rバージョン:" + descriptor_->RequiredVersion +
                                           "以降をインストールしてください。\r" + (endsProgram ? "\r" + ending : ""));
+    }
     return true;
 }
 
