@@ -40,39 +40,33 @@ void PrepareMessageLog() {
 
 // A termination request (session end, kill) closes the window like the
 // title-bar close button, so the settings are written and a caller learns the
-// run was interrupted. The signal handler only writes to a socket; the event
+// run was interrupted. The watch's thread only writes to a socket; the event
 // loop does the rest.
-int g_signalFds[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-    char b = 1;
-    [[maybe_unused]] ssize_t n = write(g_signalFds[0], &b, 1);
-}
-
 class TerminationGuard {
 public:
     // Installed before the window exists, so that a request arriving while
     // it is created is answered as soon as the event loop runs.
     TerminationGuard() {
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
-        notifier_ = std::make_unique<QSocketNotifier>(g_signalFds[1], QSocketNotifier::Read);
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0) return;
+        notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
             char b;
-            [[maybe_unused]] ssize_t n = read(g_signalFds[1], &b, 1);
+            [[maybe_unused]] ssize_t n = read(fds_[1], &b, 1);
             requested_ = true;
             CloseIfShown();
         });
-        platform::OnTerminationRequest(OnTerminationSignal);
+        const int writeEnd = fds_[0];
+        watch_ = std::make_unique<platform::TerminationWatch>([writeEnd](int) {
+            char b = 1;
+            [[maybe_unused]] ssize_t n = write(writeEnd, &b, 1);
+        });
     }
     ~TerminationGuard() {
         if (!notifier_) return;
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
+        watch_.reset();
         notifier_.reset();
-        close(g_signalFds[0]);
-        close(g_signalFds[1]);
-        g_signalFds[0] = g_signalFds[1] = -1;
+        close(fds_[0]);
+        close(fds_[1]);
     }
 
     void SetWindow(QWidget* window) { window_ = window; }
@@ -84,7 +78,9 @@ public:
     }
 
 private:
+    int fds_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<platform::TerminationWatch> watch_;
     QWidget* window_ = nullptr;
     bool requested_ = false;
 };

@@ -6,8 +6,13 @@
 #include "app/entry.h"
 #include "dialogs/message_box.h"
 #include "platform/messages.h"
+#include "platform/termination.h"
 
 int main(int argc, char** argv) {
+    // Requests to end the process reach the window through a watch of ours,
+    // never a signal handler (the database engine would install its own);
+    // blocked before Qt or the engine start any thread.
+    zr::platform::BlockTerminationRequests();
     // The command line is the program's own (none, or the caller hand-off);
     // take it before Qt looks at the arguments.
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -4,7 +4,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/named_lock.h"
+#include "platform/termination.h"
 #include "platform/registry.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
@@ -130,4 +135,28 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete) {
     EXPECT_EQ(ReadFileBytes(dir / "f.txt"), "new");
     // A Shift_JIS path keeps the 0x5C trail byte of "ソ" (83 5C).
     EXPECT_EQ(SjisPathToSlashes("C:\\\x83\x5C\\x"), "C:/\x83\x5C/x");
+}
+
+namespace {
+std::atomic<int> g_handlerRuns{0};
+void LibraryHandler(int) { ++g_handlerRuns; }
+}  // namespace
+
+// A request to end the process reaches the watch as an ordinary call, even
+// when a library installed a handler of its own after the watch began.
+TEST(TerminationWatch, TakesTheRequestsAwayFromEveryHandler) {
+    std::atomic<int> seen{0};
+    {
+        TerminationWatch watch([&](int signal) { seen = signal; });
+        struct sigaction sa {};
+        sa.sa_handler = LibraryHandler;
+        sigemptyset(&sa.sa_mask);
+        struct sigaction previous {};
+        sigaction(SIGTERM, &sa, &previous);
+        kill(getpid(), SIGTERM);
+        for (int i = 0; i < 500 && seen == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sigaction(SIGTERM, &previous, nullptr);
+    }
+    EXPECT_EQ(seen, SIGTERM);
+    EXPECT_EQ(g_handlerRuns, 0);
 }

@@ -1,7 +1,9 @@
 // The headless export program, run as a separate process on a demo data root
 // (stand-alone, embedded engine).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -273,6 +275,56 @@ TEST_F(ExportToolTest, RealEstateAndFarmDataSetsAreWrittenInTheirVariants) {
         std::size_t rows = 0;
         for (std::size_t at = xml.find(c.row); at != std::string::npos; at = xml.find(c.row, at + 1)) ++rows;
         EXPECT_EQ(rows, c.rows) << c.record;
+    }
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+}  // namespace
+}  // namespace zr::tools
+
+namespace zr::tools {
+namespace {
+
+// A termination request at any moment of a run ends it as interrupted (or it
+// had already finished): the database engine's own handling of the signal
+// never cuts the connections under the run.
+TEST_F(ExportToolTest, ATerminationRequestAtAnyMomentEndsTheRunAsInterrupted) {
+    const std::string program = std::string(ZR_BIN_DIR) + "/zeltor-rendo-export";
+    for (int delayMs : {20, 60, 100, 140, 180, 240, 320, 450}) {
+        SCOPED_TRACE("signal after " + std::to_string(delayMs) + " ms");
+        const fs::path output = dir_ / ("out-" + std::to_string(delayMs) + ".xml");
+        std::ofstream(dir_ / "stdin", std::ios::binary) << "demo30\n";
+        const std::string cmd = "exec env ZR_COMMON_APPDATA=" + Quote((dir_ / "appdata").string()) +
+                                " ZR_REGISTRY=" + Quote((dir_ / "registry.ini").string()) + " HOME=" +
+                                Quote((dir_ / "home").string()) + " " + Quote(program) +
+                                " --operator 30 --password-stdin --record 1 --output " + Quote(output.string()) +
+                                " <" + Quote((dir_ / "stdin").string()) + " 2>" + Quote((dir_ / "stderr").string());
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Held back until the program's main takes them over, so that the
+            // request cannot end the process while it is still being loaded.
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGTERM);
+            sigprocmask(SIG_BLOCK, &set, nullptr);
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(useconds_t(delayMs) * 1000);
+        kill(pid, SIGTERM);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+        const int status = WEXITSTATUS(raw);
+        const std::string err = ReadAll(dir_ / "stderr");
+        if (status == 0) {
+            EXPECT_TRUE(fs::exists(output));  // finished before the request came
+            continue;
+        }
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_NE(err.find("中断の要求を受けたため"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(output));
     }
     EXPECT_EQ(LoggedOnOperators(), 0);
 }

@@ -17,8 +17,6 @@ namespace {
 using zr::exporter::TExportRunner;
 using zr::platform::MsgType;
 
-void OnTerminationSignal(int) { TExportRunner::RequestCancel(); }
-
 // The first line of the stream, without its line end.
 bool ReadFirstLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
@@ -54,6 +52,10 @@ int ListDataSets(TExportRunner& runner, zr::dataset::LogonRequest logon, const s
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A termination request stops the run at its next step, so the data set
+    // and the log-on record are still released in order. It is taken away
+    // from every signal handler before any thread exists.
+    zr::platform::TerminationWatch watch([](int) { TExportRunner::RequestCancel(); });
     std::vector<std::string> args(argv + 1, argv + argc);
     zr::tools::ExportOptions options;
     try {
@@ -84,10 +86,6 @@ int main(int argc, char** argv) {
                                                       : "パスワードファイルを読めませんでした: " + options.PasswordFile);
         return zr::exporter::kFailed;
     }
-
-    // A termination request stops the run at its next step, so the data set
-    // and the log-on record are still released in order.
-    zr::platform::OnTerminationRequest(OnTerminationSignal);
 
     TExportRunner runner;
     if (options.List) return ListDataSets(runner, std::move(logon), options.Output);
