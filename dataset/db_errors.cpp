@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 constexpr const char* kEndingText =
     "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]後、何回かメッセージが表示される場合があります）"
     "\rアプリケーションが終了しましたら再起動して下さい。\r";
+constexpr const char* kEndingTextHeadless = "\r\r処理を中止して終了します。\r";
 constexpr const char* kNetworkLostText =
     "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。";
 constexpr const char* kNoAutoStoreNote = "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r";
@@ -118,9 +119,9 @@ void WriteErrFbAccessLog(const db::FbError& error, std::string_view where) {
     std::string text = Now() + "," + ComputerNameSjis() + "," + std::to_string(Env().OperatorCode) +
                        ",AppVer=" + kAppVersion + ",DBName=" + facts.server + ":" + facts.database +
                        ",DataVer=" + facts.version + "\r\n";
+    const std::string explanation = IscExplanation(code, error.SqlCode, ErrorMessageUtf8(error));
     text += "Error=" + platform::Utf8ToSjis(where) + " [" + std::to_string(code) + "] (" +
-            std::to_string(error.SqlCode) + ") " + platform::Utf8ToSjis(IscMessageText(code, error.SqlCode)) + "," +
-            error.what() + "\r\n";
+            std::to_string(error.SqlCode) + ") " + platform::Utf8ToSjis(explanation) + "," + error.what() + "\r\n";
     // A log that cannot be written must not hide the error from the person.
     platform::AppendToFile(folder / "ErrFbAccess.log", text);
     try {
@@ -153,17 +154,18 @@ void DbErrorReporter::Report(const db::FbError& error, std::string_view where, s
         return;
     }
     const std::int64_t code = error.ErrorCode();
-    const std::string explanation(IscMessageText(code, error.SqlCode));
+    const std::string explanation = IscExplanation(code, error.SqlCode, ErrorMessageUtf8(error));
     try {
         WriteErrFbAccessLog(error, where);
 
         std::string shown(message);
         if (error.Has(kIscNetworkError)) {
             fatal_ = true;
-            shown = std::string(kNetworkLostText) + kEndingText;
+            shown = std::string(kNetworkLostText) + (startup::Headless() ? kEndingTextHeadless : kEndingText);
         } else if (error.Has(kIscBugCheck)) {
             fatal_ = true;
-            shown = std::string(IscMessageText(kIscBugCheck, error.SqlCode)) + kEndingText;
+            shown = std::string(IscMessageText(kIscBugCheck, error.SqlCode)) +
+                    (startup::Headless() ? kEndingTextHeadless : kEndingText);
         }
 
         if (!shown.empty()) {
@@ -201,7 +203,7 @@ void SetTerminateHandler(std::function<void()> handler) {
 
 void ShowDbError(const db::FbError& error, std::string_view context) {
     try {
-        const std::string explanation(IscMessageText(error.ErrorCode(), error.SqlCode));
+        const std::string explanation = IscExplanation(error.ErrorCode(), error.SqlCode, ErrorMessageUtf8(error));
         platform::ShowMessage(platform::MsgType::Error,
                               DbErrorMessage(context, error, ErrorMessageUtf8(error), explanation),
                               platform::MsgButtons::Ok);

@@ -398,4 +398,34 @@ std::string_view IscMessageText(std::int64_t statusCode, int sqlCode) {
     return it->text;
 }
 
+namespace {
+
+// The file an engine message names: 'for file "NAME"' of the input and
+// output errors, 'file NAME is not a valid database' of a file that is no
+// database; empty when it names none.
+std::string_view FileNamed(std::string_view message) {
+    if (std::size_t at = message.find("file \""); at != std::string_view::npos) {
+        const std::size_t start = at + 6;
+        const std::size_t end = message.find('"', start);
+        if (end != std::string_view::npos) return message.substr(start, end - start);
+    }
+    if (std::size_t at = message.find("file "); at != std::string_view::npos) {
+        const std::size_t start = at + 5;
+        const std::size_t end = message.find(" is not a valid database", start);
+        if (end != std::string_view::npos) return message.substr(start, end - start);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string IscExplanation(std::int64_t statusCode, int sqlCode, std::string_view engineMessage) {
+    std::string text(IscMessageText(statusCode, sqlCode));
+    constexpr std::string_view kEmptyFile = "<\"\">";
+    const std::size_t at = text.find(kEmptyFile);
+    const std::string_view file = FileNamed(engineMessage);
+    if (at != std::string::npos && !file.empty()) text.replace(at + 2, 0, file);
+    return text;
+}
+
 }  // namespace zr::dataset

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zr::dataset {
@@ -13,5 +14,10 @@ namespace zr::dataset {
 // another SQL code, gives a single blank " ". The text lives in static
 // storage.
 std::string_view IscMessageText(std::int64_t statusCode, int sqlCode);
+
+// The explanation for the person: IscMessageText with the file the engine's
+// own message names put into the empty file name ("ファイル<\"\">") of the
+// explanations that carry one.
+std::string IscExplanation(std::int64_t statusCode, int sqlCode, std::string_view engineMessage);
 
 }  // namespace zr::dataset

@@ -9,6 +9,7 @@
 #include "dataset/isc_messages.h"
 #include "startup/startup_env.h"
 #include "platform/codec.h"
+#include "startup/user_messages.h"
 #include "platform/ini.h"
 
 namespace zr::dataset {
@@ -25,6 +26,10 @@ using platform::MsgType;
 
 constexpr const char* kBadCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
 constexpr const char* kServerButton = "[サーバー設定]ボタンを押して正しい情報を入力して下さい。";
+// The same for a program without a window: the settings file's server section.
+constexpr const char* kServerSettings = "設定ファイルの[SERVER]に正しい情報を設定して下さい。";
+
+const char* ServerSettingsHint() { return startup::Headless() ? kServerSettings : kServerButton; }
 constexpr const char* kConnectFailed = "財務システムデータベースの接続処理に失敗しました。";
 constexpr const char* kLogonFailed = "ログイン処理に失敗しました。\r%sを終了します。";
 // The log-on procedure's version of the calling program.
@@ -66,12 +71,13 @@ std::vector<std::string> CauseLines(int mode, const db::FbError& e) {
                     "２）別のプロセスがデータファイルを使用中。"};
         return {"ログイン処理に失敗しました。以下の理由が考えられます。",
                 "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。",
-                "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。",
+                startup::Headless() ? "２）設定ファイルの[SERVER]に正しい情報が設定されているか確認して下さい。"
+                                    : "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。",
                 "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。"};
     }
     return {kConnectFailed, "[例外内容]",
             "(IBXエラーコード:" + std::to_string(e.ErrorCode()) + ") " +
-                std::string(IscMessageText(e.ErrorCode(), e.SqlCode))};
+                IscExplanation(e.ErrorCode(), e.SqlCode, platform::SjisToUtf8(e.what()))};
 }
 
 // The operator's row: name, office flag and favourites, in a transaction of
@@ -151,10 +157,10 @@ LogonOutcome LogOn(const LogonRequest& request) {
     if (env.ConnectMode == kClientServer) {
         if (env.HostName.empty())
             return Stay(LogonResult::NoServerHost,
-                        std::string("データサーバーのコンピュータ名が設定されていません。\r") + kServerButton);
+                        std::string("データサーバーのコンピュータ名が設定されていません。\r") + ServerSettingsHint());
         if (env.SysDir.empty())
             return Stay(LogonResult::NoServerFolder,
-                        std::string("データサーバー上のデータパスが設定されていません。\r") + kServerButton);
+                        std::string("データサーバー上のデータパスが設定されていません。\r") + ServerSettingsHint());
     }
 
     // 4. The system database of the chosen place, freshly connected.

@@ -32,4 +32,11 @@ void ShowCommaMessage(std::string_view text, platform::MsgType kind) {
     platform::ShowMessage(kind, shown, platform::MsgButtons::Ok);
 }
 
+namespace {
+bool g_headless = false;
+}  // namespace
+
+void SetHeadless(bool headless) { g_headless = headless; }
+bool Headless() { return g_headless; }
+
 }  // namespace zr::startup

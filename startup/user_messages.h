@@ -18,4 +18,9 @@ void ShowErrorDetail(std::string_view message, std::string_view detail, platform
 // after that shows nothing.
 void ShowCommaMessage(std::string_view text, platform::MsgType kind);
 
+// A program without a window (the command-line export) sets this, so that
+// messages tell what to do without speaking of buttons and screens.
+void SetHeadless(bool headless);
+bool Headless();
+
 }  // namespace zr::startup

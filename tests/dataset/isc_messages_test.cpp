@@ -100,5 +100,26 @@ TEST(IscMessages, SqlCodeBoundRowsAndUnknownCodes) {
     EXPECT_NE(IscMessageText(336330817, -902), " ");
 }
 
+// The explanations that speak of a file name the file the engine named.
+TEST(IscExplanation, NamesTheFileTheEngineNamed) {
+    struct Case {
+        std::int64_t code;
+        const char* engine;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {335544344, "I/O error during \"open\" operation for file \"/srv/data/0001/ACCDAT.FDB\"\nError while trying to open file",
+         "（ファイル<\"/srv/data/0001/ACCDAT.FDB\">の操作中に入出力エラーが発生しました）"},
+        {335544323, "file /tmp/会計/ACCDAT.FDB is not a valid database",
+         "（ファイル<\"/tmp/会計/ACCDAT.FDB\"> は有効なデータベースではありません）"},
+        // No file in the engine's message: the explanation as it stands.
+        {335544344, "I/O error", "（ファイル<\"\">の操作中に入出力エラーが発生しました）"},
+        // An explanation without a file name is left alone.
+        {335544345, "lock conflict on no wait transaction for file \"/x\"",
+         "（待機しないトランザクションでロックが競合しました。他の端末で同じデータを更新している可能性があります）"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IscExplanation(c.code, 0, c.engine), c.shown) << c.engine;
+}
+
 }  // namespace
 }  // namespace zr::dataset

@@ -329,5 +329,17 @@ TEST_F(ExportToolTest, ATerminationRequestAtAnyMomentEndsTheRunAsInterrupted) {
     EXPECT_EQ(LoggedOnOperators(), 0);
 }
 
+// Without a window the messages say what to set, not which button to press.
+TEST_F(ExportToolTest, MessagesSpeakOfSettingsNotButtons) {
+    const RunResult r = Exec({"--operator", "10", "--password-stdin", "--server", "127.0.0.1", "--record", "1",
+                              "--output", (dir_ / "out.xml").string()},
+                             "demo");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("データサーバー上のデータパスが設定されていません。\n設定ファイルの[SERVER]に正しい情報を設定して下さい。"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("ボタン"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace zr::tools

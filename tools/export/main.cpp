@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/termination.h"
 #include "startup/startup_env.h"
+#include "startup/user_messages.h"
 #include "tools/export/options.h"
 
 namespace {
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     // and the log-on record are still released in order. It is taken away
     // from every signal handler before any thread exists.
     zr::platform::TerminationWatch watch([](int) { TExportRunner::RequestCancel(); });
+    // Messages tell what to do without speaking of buttons and screens.
+    zr::startup::SetHeadless(true);
     std::vector<std::string> args(argv + 1, argv + argc);
     zr::tools::ExportOptions options;
     try {
