@@ -19,6 +19,9 @@ using zr::platform::IniFile;
 
 namespace {
 
+// A default no value read from a file can equal: a line end ends every value.
+constexpr std::string_view kAbsent = "\n";
+
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -37,8 +40,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> Snapshot(const Ini
         for (const auto& key : ini.ReadSection(name)) {
             if (seen[zr::platform::SjisAsciiLower(key)]) continue;
             seen[zr::platform::SjisAsciiLower(key)] = true;
-            const std::string value = ini.ReadString(name, key, "\x01none");
-            Check(value != "\x01none", "a listed key is not found", key);
+            const std::string value = ini.ReadString(name, key, kAbsent);
+            Check(value != kAbsent, "a listed key is not found", key);
         }
     }
     return all;
@@ -68,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(Snapshot(ini) == before, "a refused write changed the file");
         return 0;
     }
-    Check(ini.ReadString(section, key, "\x01none") == TrimBlanks(value), "the value written does not read back",
+    Check(ini.ReadString(section, key, kAbsent) == TrimBlanks(value), "the value written does not read back",
           value);
     Check(ini.SectionExists(section), "the section written is not found", section);
 
