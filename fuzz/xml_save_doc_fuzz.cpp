@@ -3,7 +3,7 @@
 // extra level of escaping the importing application expects), or the writer
 // refuses it with a message.
 //
-// Input: attribute value, NUL, element text.
+// Input: element name (ITEM when empty), NUL, attribute value, NUL, element text.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -56,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    auto parts = zr::fuzz::Parts(data, size, 2);
-    // NUL bytes inside a value: the second part takes the rest of the input.
-    const std::string attr = parts[0];
-    const std::string text =
-        size > attr.size() ? std::string(reinterpret_cast<const char*>(data) + attr.size() + 1, size - attr.size() - 1)
-                           : std::string();
+    auto parts = zr::fuzz::Parts(data, size, 3);
+    const std::string name = parts[0].empty() ? "ITEM" : parts[0];
+    const std::string attr = parts[1];
+    // NUL bytes inside the text: it takes the rest of the input.
+    const size_t at = parts[0].size() + parts[1].size() + 2;
+    const std::string text = size > at ? std::string(reinterpret_cast<const char*>(data) + at, size - at) : std::string();
 
     TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     doc.CreateRoot("REPORT", "");
     try {
-        doc.AddTextNode(nullptr, "ITEM", attr, "VALUE", text);
+        doc.AddTextNode(nullptr, name, attr, "VALUE", text);
     } catch (const zr::platform::EXmlSaveError& e) {
         Check(std::string_view(e.what()).size() > 0, "a value was refused without a message");
         return 0;
@@ -79,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xmlNodePtr root = xmlDocGetRootElement(parsed);
     Check(root && root->children && root->children->type == XML_ELEMENT_NODE, "the element is missing");
     xmlNodePtr item = root->children;
+    Check(zr::platform::SjisToUtf8(zr::platform::TXmlSaveDoc::Escape(name)) ==
+              reinterpret_cast<const char*>(item->name),
+          "the element name reads back changed", name);
     const std::string readText = Text(xmlNodeGetContent(item));
     const std::string readAttr = Text(xmlGetProp(item, reinterpret_cast<const xmlChar*>("VALUE")));
     xmlFreeDoc(parsed);
