@@ -139,19 +139,25 @@ private:
 // byte would take the closing "]" as its second byte); a key that is empty,
 // holds "=", has blanks around it, or would make the line a comment or a
 // section header. Blanks around a value are not kept, as the format reads
-// them (GetPrivateProfileString does the same).
-void CheckWritable(const fs::path& path, std::string_view section, std::string_view key, std::string_view value) {
-    auto refuse = [&](const std::string& what) {
-        throw std::runtime_error("cannot write " + what + " to " + path.string());
-    };
-    auto hasLineEnd = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
-    if (hasLineEnd(section)) refuse("a section name with a line end");
+// them (Windows profile files do the same).
+[[noreturn]] void Refuse(const fs::path& path, const std::string& what) {
+    throw std::runtime_error("cannot write " + what + " to " + path.string());
+}
+
+bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+void CheckSection(const fs::path& path, std::string_view section) {
+    if (HasLineEnd(section)) Refuse(path, "a section name with a line end");
     if (SectionEnd("[" + std::string(section) + "]") != section.size() + 1)
-        refuse("the section name [" + std::string(section) + "]");
-    if (hasLineEnd(key) || key.empty() || key.find('=') != std::string_view::npos || Trim(key) != key ||
+        Refuse(path, "the section name [" + std::string(section) + "]");
+}
+
+void CheckWritable(const fs::path& path, std::string_view section, std::string_view key, std::string_view value) {
+    CheckSection(path, section);
+    if (HasLineEnd(key) || key.empty() || key.find('=') != std::string_view::npos || Trim(key) != key ||
         key.front() == ';' || key.front() == '[')
-        refuse("the key \"" + std::string(key) + "\"");
-    if (hasLineEnd(value)) refuse("a value with a line end for the key \"" + std::string(key) + "\"");
+        Refuse(path, "the key \"" + std::string(key) + "\"");
+    if (HasLineEnd(value)) Refuse(path, "a value with a line end for the key \"" + std::string(key) + "\"");
 }
 
 Document Load(const fs::path& path) {
@@ -258,6 +264,7 @@ void IniFile::EraseSection(std::string_view section) {
 }
 
 void IniFile::WriteSection(std::string_view section, const std::vector<std::string>& lines) {
+    CheckSection(path_, section);
     for (const auto& line : lines) {
         size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0) continue;

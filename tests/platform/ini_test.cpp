@@ -82,6 +82,7 @@ TEST(Ini, RefusesWhatWouldNotReadBackAndLeavesTheFile) {
     EXPECT_THROW(ini.WriteSection("S", {"Z=1", ";K=x"}), std::runtime_error);
     EXPECT_THROW(ini.WriteSection("S", {"Z=1", "K=x\n[T]"}), std::runtime_error);
     EXPECT_THROW(ini.WriteSection("a]b", {"Z=1"}), std::runtime_error);
+    EXPECT_THROW(ini.WriteSection("a]b", {}), std::runtime_error);
     EXPECT_EQ(ReadFileBytes(dir / "r.ini"), before);
 
     // Blanks around a value are not kept; the rest of the value is.
