@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds the unit and database tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ and runs them. Any finding ends
-# the test that met it with a failure. The GUI tests are left out: Qt's own
-# start-up and font code is not instrumented and reports leaks of its own.
+# the test that met it with a failure. The GUI tests (label gui) are left out:
+# they run clean under the sanitizers, but several times slower, and tests that
+# wait for the window system (focus after showing a window) then miss their
+# moment now and again. Run them by hand with
+#   cmake --build build-asan --target test_app test_controls test_dialogs test_dataselect
+#   ctest --test-dir build-asan -L gui   (with the environment set below)
 #
 #   scripts/sanitize.sh [ctest arguments]
 #
