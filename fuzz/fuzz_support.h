@@ -35,19 +35,25 @@ inline std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t n
     return parts;
 }
 
-// A folder of this process for the files a target writes, removed at exit.
+// A folder of this process for the files a target writes, removed at exit;
+// in memory (/dev/shm) where there is one, as every write is flushed to disk.
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("zr-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        return base / ("zr-fuzz-" + std::to_string(getpid()));
+    }();
+    static const bool made = [] {
+        std::filesystem::create_directories(dir);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("zr-fuzz-" + std::to_string(getpid())),
-                                        ec);
+            std::filesystem::remove_all(dir, ec);
         });
-        return d;
+        return true;
     }();
+    (void)made;
     return dir;
 }
 
