@@ -152,7 +152,7 @@ TEST_F(XmlSaveDocTest, ControlCharactersAreRefusedTabAndLineEndsKept) {
     TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     xmlNodePtr root = doc.CreateRoot("R", "");
     // XML 1.0 has no form for these, not even &#31;: the file would not parse.
-    for (const std::string bad : {std::string("a\x1F"), std::string("a\0b", 3), std::string("\x01"),
+    for (const std::string& bad : {std::string("a\x1F"), std::string("a\0b", 3), std::string("\x01"),
                                   std::string("\x0B"), std::string("\x83\x41\x1B")}) {
         EXPECT_THROW(doc.AddTextNode(root, "T", "", "", bad), EXmlSaveError) << bad;
         EXPECT_THROW(doc.AddNode(root, "T", bad, "A"), EXmlSaveError) << bad;
