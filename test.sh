@@ -30,7 +30,8 @@ ctest --test-dir build --output-on-failure -j2 "$@"
 # In CI (or with ZR_HARDEN=1): the unit and database tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, the same
 # throwaway server), then every fuzz target for a short while on its corpus and
-# regression inputs (build-fuzz/). Together some 20 minutes from scratch.
+# regression inputs (build-fuzz/). From scratch on two cores: some 15 to 25
+# minutes for the sanitizer build, 5 to 10 for its tests, 3 for the fuzz pass.
 harden=$ci
 case "${ZR_HARDEN:-}" in ""|false|0) ;; *) harden=true ;; esac
 if [ "$harden" = true ]; then
