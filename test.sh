@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and runs every test. A throwaway Firebird server
 # on 127.0.0.1 serves the client/server database tests while they run and is
-# stopped afterwards, also when a test fails.
+# stopped afterwards, also when a test fails. In CI the sanitizer and fuzz
+# passes follow (see below).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -28,3 +29,19 @@ else
 fi
 
 ctest --test-dir build --output-on-failure -j2 "$@"
+
+# In CI (or with ZR_HARDEN=1): the unit and database tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, the same
+# throwaway server), then every fuzz target for a short while on its corpus and
+# regression inputs (build-fuzz/). From scratch on two cores: some 15 to 25
+# minutes for the sanitizer build, 5 to 10 for its tests, 3 for the fuzz pass.
+harden=$ci
+case "${ZR_HARDEN:-}" in ""|false|0) ;; *) harden=true ;; esac
+if [ "$harden" = true ]; then
+  start=$SECONDS
+  scripts/sanitize.sh
+  echo "Sanitizer pass: $((SECONDS - start)) s"
+  start=$SECONDS
+  scripts/fuzz.sh all "${ZR_FUZZ_SECONDS:-20}"
+  echo "Fuzz pass: $((SECONDS - start)) s"
+fi

@@ -12,7 +12,9 @@ std::optional<long long> Integer(const std::string& s) {
     const char* last = s.data() + s.size();
     while (first < last && *first == ' ') ++first;
     while (last > first && last[-1] == ' ') --last;
-    if (first < last && *first == '+') ++first;
+    // One sign at most: from_chars reads a "-" itself, so a "+" is skipped
+    // only when a digit follows it ("+-5" is no number).
+    if (last - first > 1 && *first == '+' && first[1] >= '0' && first[1] <= '9') ++first;
     auto [p, ec] = std::from_chars(first, last, v);
     if (first == last || ec != std::errc() || p != last) return std::nullopt;
     return v;

@@ -19,8 +19,9 @@ std::size_t NextChar(std::string_view s, std::size_t i) {
 
 // Reads a quoted item starting at the quote at pos and leaves pos after its
 // closing quote. "" inside stands for one quote. Without a closing quote the
-// item runs to the end of the text less its last byte: the closing quote is
-// taken to be that byte, as comma text has always read such a line.
+// item runs to the end of the text less its last character: the closing quote
+// is taken to be that character, as comma text has always read such a line
+// (a double-byte character goes whole, never leaving half of it behind).
 std::string ExtractQuoted(std::string_view s, std::size_t& pos) {
     const std::size_t begin = ++pos;
     std::size_t q = s.find(kQuote, begin);
@@ -30,10 +31,17 @@ std::string ExtractQuoted(std::string_view s, std::size_t& pos) {
         ++q;
         q = s.find(kQuote, q);
     }
-    if (q == std::string_view::npos) q = s.size();
-    pos = q;
-    if (q - begin <= 1) return {};
-    const std::string_view body = s.substr(begin, q - begin - 1);
+    std::size_t end;  // the end of the item's body
+    if (q == std::string_view::npos) {
+        pos = s.size();
+        end = begin;
+        for (std::size_t i = begin; i < s.size(); i = NextChar(s, i)) end = i;
+    } else {
+        pos = q;
+        end = q - 1;
+    }
+    if (end <= begin) return {};
+    const std::string_view body = s.substr(begin, end - begin);
     std::string item;
     item.reserve(body.size());
     for (std::size_t i = 0; i < body.size(); ++i) {

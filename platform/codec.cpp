@@ -32,9 +32,12 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
         out.append(replacement);
         size_t skip = 1;
         if (std::string_view(from) == "UTF-8") {
+            // A whole character without a code page 932 form, or the start of
+            // a broken sequence: its continuation bytes (10xxxxxx) go with it,
+            // the next byte of any other kind starts the next character.
             unsigned char c = static_cast<unsigned char>(*src);
-            skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (skip > srcLeft) skip = srcLeft;
+            size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            while (skip < length && skip < srcLeft && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
         }
         src += skip;
         srcLeft -= skip;

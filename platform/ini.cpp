@@ -134,6 +134,32 @@ private:
     std::vector<Section> sections_;
 };
 
+// Refuses a section, key or value that would not read back as written: a
+// line end anywhere; a section name the first "]" would cut (or whose last
+// byte would take the closing "]" as its second byte); a key that is empty,
+// holds "=", has blanks around it, or would make the line a comment or a
+// section header. Blanks around a value are not kept, as the format reads
+// them (Windows profile files do the same).
+[[noreturn]] void Refuse(const fs::path& path, const std::string& what) {
+    throw std::runtime_error("cannot write " + what + " to " + path.string());
+}
+
+bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+void CheckSection(const fs::path& path, std::string_view section) {
+    if (HasLineEnd(section)) Refuse(path, "a section name with a line end");
+    if (SectionEnd("[" + std::string(section) + "]") != section.size() + 1)
+        Refuse(path, "the section name [" + std::string(section) + "]");
+}
+
+void CheckWritable(const fs::path& path, std::string_view section, std::string_view key, std::string_view value) {
+    CheckSection(path, section);
+    if (HasLineEnd(key) || key.empty() || key.find('=') != std::string_view::npos || Trim(key) != key ||
+        key.front() == ';' || key.front() == '[')
+        Refuse(path, "the key \"" + std::string(key) + "\"");
+    if (HasLineEnd(value)) Refuse(path, "a value with a line end for the key \"" + std::string(key) + "\"");
+}
+
 Document Load(const fs::path& path) {
     Document d;
     std::error_code ec;
@@ -179,7 +205,8 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
     std::string_view t = Trim(v);
     int result = 0;
     const char* first = t.data();
-    if (!t.empty() && t.front() == '+') ++first;
+    // One sign at most: from_chars reads a "-" itself ("+-5" is no number).
+    if (t.size() > 1 && t.front() == '+' && t[1] >= '0' && t[1] <= '9') ++first;
     auto [p, ec] = std::from_chars(first, t.data() + t.size(), result);
     if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return defaultValue;
     return result;
@@ -214,6 +241,7 @@ std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) co
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    CheckWritable(path_, section, key, value);
     Document d = Load(path_);
     d.Set(section, key, value);
     Save(path_, d);
@@ -236,6 +264,12 @@ void IniFile::EraseSection(std::string_view section) {
 }
 
 void IniFile::WriteSection(std::string_view section, const std::vector<std::string>& lines) {
+    CheckSection(path_, section);
+    for (const auto& line : lines) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        CheckWritable(path_, section, Trim(std::string_view(line).substr(0, eq)), std::string_view(line).substr(eq + 1));
+    }
     Document d = Load(path_);
     d.Erase(section);
     d.Ensure(section);

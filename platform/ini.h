@@ -35,7 +35,12 @@ public:
     // "name=value" lines of a section, in file order.
     std::vector<std::string> ReadSectionValues(std::string_view section) const;
 
-    // Writes fail with std::runtime_error when the file cannot be written.
+    // Writes fail with std::runtime_error when the file cannot be written, and
+    // before touching it when a name or value would not read back as written:
+    // a line end anywhere, a section name holding a "]" or ending in half a
+    // double-byte character, a key that is empty, holds "=", has blanks around
+    // it or starts with ";" or "[". Blanks around a value are not kept: the
+    // format trims them on reading.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void DeleteKey(std::string_view section, std::string_view key);

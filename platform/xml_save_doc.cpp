@@ -3,6 +3,7 @@
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -71,6 +72,19 @@ std::string TXmlSaveDoc::Escape(std::string_view text) {
 }
 
 std::string TXmlSaveDoc::ToDom(std::string_view sjis) {
+    // XML 1.0 has no form for the control characters other than tab and the
+    // line ends, not even as a character reference: a file holding one does
+    // not parse. Such a byte is never a second byte of Shift_JIS (those start
+    // at 0x40), so the bytes can be scanned one by one.
+    for (char c : sjis) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", b);
+            throw EXmlSaveError("the text \"" + platform::SjisToUtf8(sjis) + "\" holds the control character " +
+                                code + ", which an XML file cannot hold");
+        }
+    }
     int invalid = 0;
     std::string utf8 = platform::SjisToUtf8(Escape(sjis), &invalid);
     invalidBytes_ += invalid;

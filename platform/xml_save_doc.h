@@ -10,7 +10,9 @@
 namespace zr::platform {
 
 // Raised for whatever the XML library refuses: an invalid element or attribute
-// name, an encoding it has no converter for, a file that cannot be written.
+// name, a name or value holding a control character XML 1.0 cannot carry
+// (anything below 0x20 but tab, LF and CR), an encoding it has no converter
+// for, a file that cannot be written.
 class EXmlSaveError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

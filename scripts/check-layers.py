@@ -31,6 +31,8 @@ ARROWS = {
     "app": ["controls", "dataselect", "export"],
     "tools": ["export", "refdb"],
     "bench": ["export", "refdb"],
+    # The fuzz targets drive parsers of the programs themselves.
+    "fuzz": ["app", "tools"],
 }
 # What every test folder may use besides its layer.
 TEST_EXTRAS = ["support", "refdb"]

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the programs and the tests need.
+# Installs the Debian packages the build, the programs and the tests need
+# (clang and its runtime libraries, libFuzzer among them, for the fuzz targets;
+# g++ brings the sanitizer runtimes of the sanitizer build).
 # Quiet and quick when everything is already there; works as root or as a
 # user with sudo.
 set -euo pipefail
@@ -11,6 +13,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   fonts-ipafont-gothic fonts-ipafont-mincho
   libc-bin python3
+  clang libclang-rt-dev
 )
 
 missing=()

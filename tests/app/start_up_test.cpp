@@ -270,6 +270,11 @@ TEST(CommandLine, HandOffParts) {
         {{"1,2,3"}, CommandLineKind::Invalid, 0, 0, 0, ""},
         {{"1,two,3,x"}, CommandLineKind::Invalid, 0, 0, 0, ""},
         {{"a", "b"}, CommandLineKind::Invalid, 0, 0, 0, ""},
+        {{" +7 ,-2,+0,x"}, CommandLineKind::Caller, 7, -2, 0, "x"},  // blanks around, one sign
+        {{"1,+-2,3,x"}, CommandLineKind::Invalid, 0, 0, 0, ""},        // two signs
+        {{"++1,2,3,x"}, CommandLineKind::Invalid, 0, 0, 0, ""},
+        {{"+,2,3,x"}, CommandLineKind::Invalid, 0, 0, 0, ""},
+        {{"1,2,99999999999999999999,x"}, CommandLineKind::Invalid, 0, 0, 0, ""},  // out of range
     };
     for (const auto& c : cases) {
         app::CommandLine cl = app::ParseCommandLine(c.args);

@@ -28,7 +28,10 @@ TEST(MojiBunkatuSplit, CommaTextRules) {
         {"a, ", {"a"}},                         // ... but not when blanks follow it
         {",", {"", ""}},
         {"\"ab\"cd,e", {"ab", "cd", "e"}},
-        {"\"abc", {"ab"}},                      // unclosed quote: the last byte is taken as its end
+        {"\"abc", {"ab"}},                      // unclosed quote: the last character is taken as its end
+        {"\"a\x89\x89", {"a"}},                 // ... the whole of a double-byte one (演), not its second byte
+        {"\"\x89\x89", {""}},
+        {"x,\"\x83\x41\x83\x41" "b", {"x", "\x83\x41\x83\x41"}},
         {"a\tb\x01,c", {"a", "b", "c"}},
         {std::string("a,b\0,c", 6), {"a", "b"}},
     };

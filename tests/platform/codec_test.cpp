@@ -40,3 +40,23 @@ TEST(Codec, ReplacesAndCountsInvalidBytes) {
     EXPECT_EQ(Utf8ToSjis("x\xF0\x9F\x98\x80y", &bad), "x?y");
     EXPECT_EQ(bad, 1);
 }
+
+TEST(Codec, BrokenUtf8LosesOnlyItsOwnBytes) {
+    // A sequence cut short (a lead byte followed by ASCII, or by fewer
+    // continuation bytes than it announces) is one replacement; the characters
+    // after it are kept.
+    struct Case { std::string utf8; std::string sjis; int bad; };
+    const Case cases[] = {
+        {"\xC3" "ab", "?ab", 1},
+        {"\xE6\x89" "x,y", "?x,y", 1},
+        {"\xF0" "abc", "?abc", 1},
+        {"\xF0\x9F" "a", "?a", 1},
+        {"\x80\x80" "a", "??a", 2},
+        {"\xE9" "\xE6\x89\x80", "?\x8F\x8A", 1},  // 所 after the broken byte
+    };
+    for (const auto& c : cases) {
+        int bad = -1;
+        EXPECT_EQ(Utf8ToSjis(c.utf8, &bad), c.sjis) << c.utf8;
+        EXPECT_EQ(bad, c.bad) << c.utf8;
+    }
+}

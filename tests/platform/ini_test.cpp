@@ -12,13 +12,15 @@ TEST(Ini, WindowsSemantics) {
     zr::test::TempDir dir;
     WriteFileAtomic(dir / "a.ini",
                     "; comment\r\n[Main]\r\nKey=first\r\nkey=second\r\n Spaced = value with blanks \r\n"
-                    "[Other]\r\nN=42\r\nBad=4x\r\n");
+                    "[Other]\r\nN=42\r\nBad=4x\r\nSigns=+-5\r\nPlus=+5\r\n");
     IniFile ini(dir / "a.ini");
     EXPECT_EQ(ini.ReadString("MAIN", "KEY"), "first");  // case-insensitive, first duplicate wins
     EXPECT_EQ(ini.ReadString("main", "Spaced"), "value with blanks");
     EXPECT_EQ(ini.ReadString("Main", "Missing", "dflt"), "dflt");
     EXPECT_EQ(ini.ReadInteger("Other", "N", 0), 42);
     EXPECT_EQ(ini.ReadInteger("Other", "Bad", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("Other", "Signs", 7), 7);  // "+-5" is no number
+    EXPECT_EQ(ini.ReadInteger("Other", "Plus", 7), 5);
     EXPECT_EQ(ini.ReadSection("Main"), (std::vector<std::string>{"Key", "key", "Spaced"}));
 
     ini.WriteString("other", "NEW", "1");
@@ -26,10 +28,10 @@ TEST(Ini, WindowsSemantics) {
     ini.EraseSection("Missing");
     EXPECT_EQ(ReadFileBytes(dir / "a.ini"),
               "; comment\r\n[Main]\r\nKey=changed\r\nkey=second\r\nSpaced=value with blanks\r\n"
-              "[Other]\r\nN=42\r\nBad=4x\r\nNEW=1\r\n");
+              "[Other]\r\nN=42\r\nBad=4x\r\nSigns=+-5\r\nPlus=+5\r\nNEW=1\r\n");
     ini.EraseSection("MAIN");
     ini.WriteSection("Third", {"a=1", "b=2"});
-    EXPECT_EQ(ReadFileBytes(dir / "a.ini"), "; comment\r\n[Other]\r\nN=42\r\nBad=4x\r\nNEW=1\r\n[Third]\r\na=1\r\nb=2\r\n");
+    EXPECT_EQ(ReadFileBytes(dir / "a.ini"), "; comment\r\n[Other]\r\nN=42\r\nBad=4x\r\nSigns=+-5\r\nPlus=+5\r\nNEW=1\r\n[Third]\r\na=1\r\nb=2\r\n");
 }
 
 TEST(Ini, ShiftJisNamesAreNotFoldedOrCut) {
@@ -54,4 +56,36 @@ TEST(Ini, MissingFileReadsDefaultsAndWriteCreatesIt) {
     ini.WriteInteger("S", "K", -5);
     EXPECT_TRUE(ini.Exists());
     EXPECT_EQ(ini.ReadInteger("S", "K", 0), -5);
+}
+
+TEST(Ini, RefusesWhatWouldNotReadBackAndLeavesTheFile) {
+    zr::test::TempDir dir;
+    const std::string before = "[S]\r\nK=v\r\n";
+    WriteFileAtomic(dir / "r.ini", before);
+    IniFile ini(dir / "r.ini");
+    struct Case { std::string section, key, value; };
+    const Case cases[] = {
+        {"S", "", "x"},                // "=x" reads as no key at all
+        {"S", "a=b", "x"},             // the key would end at "="
+        {"S", " K", "x"},              // blanks around a key are trimmed on reading
+        {"S", ";K", "x"},              // a comment
+        {"S", "[T]", "x"},             // "[T]=x" is a section header
+        {"S", "K", "x\r\n[T]\r\nY=1"}, // a line end would add a section
+        {"S", "K\n", "x"},
+        {"S\r\n", "K", "x"},
+        {"a]b", "K", "x"},             // the section would end at the first "]"
+        {"a\x83", "K", "x"},           // "]" would become the second byte of 83 5D
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), std::runtime_error) << c.section << "/" << c.key;
+    // WriteSection refuses before erasing the section it replaces.
+    EXPECT_THROW(ini.WriteSection("S", {"Z=1", ";K=x"}), std::runtime_error);
+    EXPECT_THROW(ini.WriteSection("S", {"Z=1", "K=x\n[T]"}), std::runtime_error);
+    EXPECT_THROW(ini.WriteSection("a]b", {"Z=1"}), std::runtime_error);
+    EXPECT_THROW(ini.WriteSection("a]b", {}), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(dir / "r.ini"), before);
+
+    // Blanks around a value are not kept; the rest of the value is.
+    ini.WriteString("S", "K", "  a = b\t");
+    EXPECT_EQ(ini.ReadString("S", "K"), "a = b");
 }

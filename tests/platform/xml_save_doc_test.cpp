@@ -148,5 +148,29 @@ TEST_F(XmlSaveDocTest, BrokenShiftJisIsCountedNotDropped) {
     EXPECT_EQ(Saved(doc), std::string(kDecl) + "<R><T>A&#65533;</T></R>\n");
 }
 
+TEST_F(XmlSaveDocTest, ControlCharactersAreRefusedTabAndLineEndsKept) {
+    TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+    xmlNodePtr root = doc.CreateRoot("R", "");
+    // XML 1.0 has no form for these, not even &#31;: the file would not parse.
+    for (const std::string& bad : {std::string("a\x1F"), std::string("a\0b", 3), std::string("\x01"),
+                                  std::string("\x0B"), std::string("\x83\x41\x1B")}) {
+        EXPECT_THROW(doc.AddTextNode(root, "T", "", "", bad), EXmlSaveError) << bad;
+        EXPECT_THROW(doc.AddNode(root, "T", bad, "A"), EXmlSaveError) << bad;
+    }
+    EXPECT_EQ(xmlChildElementCount(root), 0u);
+
+    // Tab and the line ends are kept, in the text and in an attribute.
+    const std::string kept = "a\tb\r\nc\rd\ne";
+    doc.AddTextNode(root, "T", kept, "A", kept);
+    fs::path file = tmp_ / "out.xml";
+    doc.SaveToFile(file);
+    xmlDocPtr parsed = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(parsed, nullptr);
+    xmlNodePtr t = xmlDocGetRootElement(parsed)->children;
+    EXPECT_EQ(Content(t), kept);
+    EXPECT_EQ(Attr(t, "A"), kept);
+    xmlFreeDoc(parsed);
+}
+
 }  // namespace
 }  // namespace zr::platform
