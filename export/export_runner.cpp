@@ -32,6 +32,19 @@ std::atomic<bool> g_cancel{false};
 constexpr const char* kFileFailed = "中間ファイルの作成に失敗しました。\r";
 constexpr const char* kEndsProgram = "アプリケーションを強制終了します。";
 
+// The values the file could not carry as they were, one line each.
+std::string RepairText(const std::vector<platform::TXmlSaveDoc::TTextRepair>& repairs) {
+    std::string text = "中間ファイルに書けない文字を次の項目で除くか置き換えました。\r";
+    for (const auto& r : repairs) {
+        if (r.ControlCharacters)
+            text += " " + r.Element + ": 制御文字 " + std::to_string(r.ControlCharacters) + " 文字を除きました\r";
+        if (r.InvalidBytes)
+            text += " " + r.Element + ": Shift_JIS として読めない " + std::to_string(r.InvalidBytes) +
+                    " バイトを「\xEF\xBF\xBD」に置き換えました\r";
+    }
+    return text;
+}
+
 }  // namespace
 
 TExportRunner::TExportRunner() = default;
@@ -292,7 +305,7 @@ TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
         d.SetBasicNode(doc);
         d.SetDataNode(doc);
         doc.SaveToFile(d.ExportFile);
-        return {true, {}};
+        return {true, {}, doc.Repairs()};
     } catch (const EDataExportError& e) {
         return {false, std::string(e.what()) + "\r" + e.Where + "\r"};
     } catch (const std::exception& e) {
@@ -307,6 +320,7 @@ bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) 
         ShowMessage(MsgType::Error, outcome.Error);
         return Failed(MsgType::Error, kFileFailed);
     }
+    if (!outcome.Repairs.empty()) ShowMessage(MsgType::Warning, RepairText(outcome.Repairs));
     if (tellCreated) ShowMessage(MsgType::Information, "中間ファイルが作成されました。\r");
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "dataset/logon.h"
 #include "export/data_export.h"
+#include "platform/xml_save_doc.h"
 
 namespace zr::exporter {
 
@@ -106,10 +107,13 @@ public:
     struct TWriteOutcome {
         bool Written = false;
         std::string Error;
+        // Values changed so that the file can carry them; told as a warning.
+        std::vector<platform::TXmlSaveDoc::TTextRepair> Repairs;
     };
     TWriteOutcome WriteDocument() noexcept;
-    // Tells the person how the writing went (the success only when
-    // tellCreated) and sets the result; false when the file was not written.
+    // Tells the person how the writing went (the values that had to change
+    // as a warning; the success only when tellCreated) and sets the result;
+    // false when the file was not written.
     bool ReportWrite(const TWriteOutcome& outcome, bool tellCreated);
 
     // CreateDescriptor (without a caller), StartEngine and LogOn: what the

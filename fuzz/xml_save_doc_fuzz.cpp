@@ -1,7 +1,8 @@
 // The XML writer with arbitrary Shift_JIS values: the saved file always
 // parses, and every value reads back as the characters it was (after the one
-// extra level of escaping the importing application expects), or the writer
-// refuses it with a message.
+// extra level of escaping the importing application expects) less the
+// control characters XML cannot carry, whose loss is recorded; a name the
+// writer cannot take is refused with a message.
 //
 // Input: element name (ITEM when empty), NUL, attribute value, NUL, element text.
 
@@ -48,6 +49,17 @@ std::string Text(xmlChar* p) {
 
 void Quiet(void*, const char*, ...) {}
 
+// The value as the file can carry it: without the control characters but
+// tab and the line ends.
+std::string Carried(const std::string& sjis) {
+    std::string out;
+    for (char c : sjis) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 0x20 || b == '\t' || b == '\n' || b == '\r') out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,7 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string readAttr = Text(xmlGetProp(item, reinterpret_cast<const xmlChar*>("VALUE")));
     xmlFreeDoc(parsed);
 
-    Check(Unescape(readText) == zr::platform::SjisToUtf8(text), "the text reads back changed", text);
-    Check(Unescape(readAttr) == zr::platform::SjisToUtf8(attr), "the attribute reads back changed", attr);
+    Check(Unescape(readText) == zr::platform::SjisToUtf8(Carried(text)), "the text reads back changed", text);
+    Check(Unescape(readAttr) == zr::platform::SjisToUtf8(Carried(attr)), "the attribute reads back changed", attr);
+    const bool dropped = Carried(text) != text || Carried(attr) != attr;
+    bool recorded = false;
+    for (const auto& r : doc.Repairs()) recorded = recorded || r.ControlCharacters > 0;
+    Check(dropped == recorded, "a dropped control character was not recorded, or one was recorded for nothing", text);
     return 0;
 }

@@ -71,28 +71,38 @@ std::string TXmlSaveDoc::Escape(std::string_view text) {
     return out;
 }
 
-std::string TXmlSaveDoc::ToDom(std::string_view sjis) {
+std::string TXmlSaveDoc::ToDom(std::string_view sjis, std::string_view element, bool isName) {
     // XML 1.0 has no form for the control characters other than tab and the
     // line ends, not even as a character reference: a file holding one does
     // not parse. Such a byte is never a second byte of Shift_JIS (those start
-    // at 0x40), so the bytes can be scanned one by one.
+    // at 0x40), so the bytes can be scanned one by one. A name holding one is
+    // refused; a value loses it, and the loss is recorded.
+    std::string kept;
+    kept.reserve(sjis.size());
+    int dropped = 0;
     for (char c : sjis) {
         const unsigned char b = static_cast<unsigned char>(c);
         if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%02X", b);
-            throw EXmlSaveError("the text \"" + platform::SjisToUtf8(sjis) + "\" holds the control character " +
-                                code + ", which an XML file cannot hold");
+            if (isName) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", b);
+                throw EXmlSaveError("the name \"" + platform::SjisToUtf8(sjis) + "\" holds the control character " +
+                                    code + ", which an XML file cannot hold");
+            }
+            ++dropped;
+            continue;
         }
+        kept.push_back(c);
     }
     int invalid = 0;
-    std::string utf8 = platform::SjisToUtf8(Escape(sjis), &invalid);
+    std::string utf8 = platform::SjisToUtf8(Escape(kept), &invalid);
     invalidBytes_ += invalid;
+    if (dropped || invalid) repairs_.push_back({std::string(element), dropped, invalid});
     return utf8;
 }
 
 std::string TXmlSaveDoc::ValidName(std::string_view sjisName, const char* what) {
-    std::string name = ToDom(sjisName);
+    std::string name = ToDom(sjisName, {}, true);
     if (xmlValidateName(X(name), 0) != 0)
         throw EXmlSaveError(std::string("invalid XML ") + what + " name \"" + name + "\"");
     return name;
@@ -103,7 +113,7 @@ xmlNodePtr TXmlSaveDoc::CreateRoot(std::string_view name, std::string_view names
     xmlNodePtr root = xmlNewDocNode(doc_, nullptr, X(n), nullptr);
     if (!root) throw EXmlSaveError("cannot create the element \"" + n + "\"");
     if (!namespaceUri.empty()) {
-        std::string uri = ToDom(namespaceUri);
+        std::string uri = ToDom(namespaceUri, "xmlns");
         xmlNsPtr ns = xmlNewNs(root, X(uri), nullptr);
         if (!ns) {
             xmlFreeNode(root);
@@ -123,7 +133,7 @@ xmlNodePtr TXmlSaveDoc::NewChild(xmlNodePtr parent, std::string_view name, std::
     std::string an, av;
     if (!attrName.empty()) {
         an = ValidName(attrName, "attribute");
-        av = ToDom(attrValue);
+        av = ToDom(attrValue, n + "@" + an);
     }
     // xmlNewTextChild stores the text as it is; the serialiser escapes it.
     xmlNodePtr node = xmlNewTextChild(parent, nullptr, X(n), text ? X(*text) : nullptr);
@@ -140,7 +150,8 @@ xmlNodePtr TXmlSaveDoc::AddNode(xmlNodePtr parent, std::string_view name, std::s
 
 void TXmlSaveDoc::AddTextNode(xmlNodePtr parent, std::string_view name, std::string_view attrValue,
                               std::string_view attrName, std::string_view text) {
-    std::string t = ToDom(text);
+    // The element's name as the repair names it; NewChild checks it.
+    std::string t = ToDom(text, platform::SjisToUtf8(name));
     NewChild(parent, name, attrValue, attrName, &t);
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr::platform {
 
@@ -64,8 +65,22 @@ public:
     // the document as U+FFFD.
     int InvalidBytes() const { return invalidBytes_; }
 
+    // A value the writer changed so that the file can carry it, by the
+    // element (or "element@attribute") it went into: control characters
+    // dropped (XML 1.0 has no form for anything below 0x20 but tab, CR and
+    // LF, not even a character reference) and bytes that were no Shift_JIS
+    // (each became U+FFFD).
+    struct TTextRepair {
+        std::string Element;
+        int ControlCharacters = 0;
+        int InvalidBytes = 0;
+    };
+    const std::vector<TTextRepair>& Repairs() const { return repairs_; }
+
 private:
-    std::string ToDom(std::string_view sjis);
+    // A value for the document, with what had to change recorded under the
+    // element; a name that would have to change is refused instead.
+    std::string ToDom(std::string_view sjis, std::string_view element, bool isName = false);
     std::string ValidName(std::string_view sjisName, const char* what);
     xmlNodePtr NewChild(xmlNodePtr parent, std::string_view name, std::string_view attrValue,
                         std::string_view attrName, const std::string* text);
@@ -73,6 +88,7 @@ private:
     xmlDocPtr doc_ = nullptr;
     std::string encoding_;
     int invalidBytes_ = 0;
+    std::vector<TTextRepair> repairs_;
 };
 
 }  // namespace zr::platform

@@ -148,27 +148,41 @@ TEST_F(XmlSaveDocTest, BrokenShiftJisIsCountedNotDropped) {
     EXPECT_EQ(Saved(doc), std::string(kDecl) + "<R><T>A&#65533;</T></R>\n");
 }
 
-TEST_F(XmlSaveDocTest, ControlCharactersAreRefusedTabAndLineEndsKept) {
+// XML 1.0 has no form for the control characters but tab and the line ends,
+// not even &#31;: a value loses them and the loss is recorded under its
+// element; bytes that are no Shift_JIS are recorded too. A name holding one
+// is refused. Tab and the line ends are kept.
+TEST_F(XmlSaveDocTest, ControlCharactersAreDroppedAndRecordedTabAndLineEndsKept) {
     TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     xmlNodePtr root = doc.CreateRoot("R", "");
-    // XML 1.0 has no form for these, not even &#31;: the file would not parse.
-    for (const std::string& bad : {std::string("a\x1F"), std::string("a\0b", 3), std::string("\x01"),
-                                  std::string("\x0B"), std::string("\x83\x41\x1B")}) {
-        EXPECT_THROW(doc.AddTextNode(root, "T", "", "", bad), EXmlSaveError) << bad;
-        EXPECT_THROW(doc.AddNode(root, "T", bad, "A"), EXmlSaveError) << bad;
-    }
-    EXPECT_EQ(xmlChildElementCount(root), 0u);
+    doc.AddTextNode(root, "NAME", "", "", std::string("\x8eR\x01\x93" "c\x1b", 6));  // 山 ^A 田 ESC
+    doc.AddTextNode(root, "NUL", "", "", std::string("a\0b", 3));
+    doc.AddTextNode(root, "T", std::string("x\x1Fy"), "A", "plain");
+    doc.AddTextNode(root, "BROKEN", "", "", "\x82\xff");
+    EXPECT_THROW(doc.AddNode(root, std::string("B\x01"), "", ""), EXmlSaveError);
+    ASSERT_EQ(doc.Repairs().size(), 4u);
+    EXPECT_EQ(doc.Repairs()[0].Element, "NAME");
+    EXPECT_EQ(doc.Repairs()[0].ControlCharacters, 2);
+    EXPECT_EQ(doc.Repairs()[1].Element, "NUL");
+    EXPECT_EQ(doc.Repairs()[2].Element, "T@A");
+    EXPECT_EQ(doc.Repairs()[3].Element, "BROKEN");
+    EXPECT_EQ(doc.Repairs()[3].ControlCharacters, 0);
+    EXPECT_GT(doc.Repairs()[3].InvalidBytes, 0);
 
-    // Tab and the line ends are kept, in the text and in an attribute.
     const std::string kept = "a\tb\r\nc\rd\ne";
-    doc.AddTextNode(root, "T", kept, "A", kept);
+    doc.AddTextNode(root, "K", kept, "A", kept);
+    EXPECT_EQ(doc.Repairs().size(), 4u) << "nothing to repair in tab and line ends";
     fs::path file = tmp_ / "out.xml";
     doc.SaveToFile(file);
     xmlDocPtr parsed = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
-    ASSERT_NE(parsed, nullptr);
-    xmlNodePtr t = xmlDocGetRootElement(parsed)->children;
-    EXPECT_EQ(Content(t), kept);
-    EXPECT_EQ(Attr(t, "A"), kept);
+    ASSERT_NE(parsed, nullptr) << "the file must parse";
+    xmlNodePtr n = xmlDocGetRootElement(parsed)->children;
+    EXPECT_EQ(Content(n), "山田");
+    EXPECT_EQ(Content(n->next), "ab");
+    EXPECT_EQ(Attr(n->next->next, "A"), "xy");
+    xmlNodePtr k = xmlDocGetRootElement(parsed)->last;
+    EXPECT_EQ(Content(k), kept);
+    EXPECT_EQ(Attr(k, "A"), kept);
     xmlFreeDoc(parsed);
 }
 
