@@ -102,8 +102,17 @@ std::string TXmlSaveDoc::ToDom(std::string_view sjis, std::string_view element, 
 }
 
 std::string TXmlSaveDoc::ValidName(std::string_view sjisName, const char* what) {
+    // The intermediate file's names are ASCII. Long names of double-byte
+    // characters are valid XML, but the XML library's own reader stumbles
+    // over some of them in a Shift_JIS file, and the importer reads it alike.
+    for (char c : sjisName)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            throw EXmlSaveError(std::string("XML ") + what + " name \"" + platform::SjisToUtf8(sjisName) +
+                                "\" is not ASCII");
     std::string name = ToDom(sjisName, {}, true);
-    if (xmlValidateName(X(name), 0) != 0)
+    // Names without a namespace prefix: a colon would make the name a prefix
+    // the file never declares, and the file would not parse.
+    if (xmlValidateNCName(X(name), 0) != 0)
         throw EXmlSaveError(std::string("invalid XML ") + what + " name \"" + name + "\"");
     return name;
 }

@@ -115,7 +115,7 @@ TEST_F(XmlSaveDocTest, RefusesWhatTheLibraryRefuses) {
     EXPECT_THROW(doc.AddNode(nullptr, "X"), EXmlSaveError);  // no document element yet
     EXPECT_THROW(doc.CreateRoot("1REPORT", ""), EXmlSaveError);
     xmlNodePtr root = doc.CreateRoot("REPORT", "");
-    for (const char* bad : {"", "A B", "A&B", "<A>", "A\"B"})
+    for (const char* bad : {"", "A B", "A&B", "<A>", "A\"B", "a:b", "a:b:c", "\x8b\x8b"})
         EXPECT_THROW(doc.AddNode(root, bad), EXmlSaveError) << bad;
     EXPECT_THROW(doc.AddNode(root, "A", "v", "x y"), EXmlSaveError);
     EXPECT_THROW(doc.AddTextNode(root, "A", "v", "1x", "t"), EXmlSaveError);
