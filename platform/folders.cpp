@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/system_errors.h"
+
 namespace zr::platform {
 
 namespace fs = std::filesystem;
@@ -117,14 +119,13 @@ fs::path RuntimeFolder() {
     const std::string tmp = EnvValue("TMPDIR");
     const fs::path dir = fs::path(tmp.empty() ? "/tmp" : tmp) / ("zeltor-rendo-" + std::to_string(geteuid()));
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create the folder " + dir.string() + ": " + std::strerror(errno));
+        throw std::runtime_error("フォルダ " + dir.string() + " を作成できません（" + SystemErrorText(errno) + "）");
     struct stat st {};
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw std::runtime_error("the folder " + dir.string() + " is not a folder");
-    if (st.st_uid != geteuid())
-        throw std::runtime_error("the folder " + dir.string() + " belongs to another user");
+        throw std::runtime_error(dir.string() + " はフォルダではありません");
+    if (st.st_uid != geteuid()) throw std::runtime_error("フォルダ " + dir.string() + " は別のユーザーのものです");
     if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
-        throw std::runtime_error("the folder " + dir.string() + " is open to other users");
+        throw std::runtime_error("フォルダ " + dir.string() + " が他のユーザーに開かれています");
     return dir;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/folders.h"
+#include "platform/system_errors.h"
 
 namespace zr::platform {
 
@@ -19,7 +20,7 @@ namespace {
 int OpenLockFile(const std::string& name) {
     const std::string path = (RuntimeFolder() / (name + ".lock")).string();
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot open the lock file " + path + ": " + std::strerror(errno));
+    if (fd < 0) throw std::runtime_error("ロックファイル " + path + " を開けません（" + SystemErrorText(errno) + "）");
     return fd;
 }
 
