@@ -292,7 +292,7 @@ bool TExportRunner::ConnectDataSet(const std::string& folder) {
         case TConnectRefusal::NotConnected:
             // Named, so that the person knows which data set's database is
             // missing, damaged or held by another program.
-            return Failed(MsgType::Error, "データの接続に失敗しました。\rデータフォルダ:" + folder + "\r");
+            return Failed(MsgType::Error, "データの接続に失敗しました。\rデータフォルダ:" + platform::SjisToUtf8(folder) + "\r");
         case TConnectRefusal::NoPermission: return Failed(MsgType::Error, "このデータを扱う権限がありません。\r");
         case TConnectRefusal::OldVersion:
             return Failed(MsgType::Error, "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +

@@ -37,15 +37,21 @@ bool IsTemporaryOf(const std::string& candidate, const std::string& name) {
     return true;
 }
 
-// A non-negative number from a test-only environment variable, or 0.
-long TestHook(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::max(0L, std::strtol(v, nullptr, 10)) : 0;
+// The number of a test-only environment variable "NAME:NUMBER" when NAME is
+// the name of the file being written, else 0: a test hooks the one file it
+// watches, not the settings files written on the way.
+long TestHook(const char* variable, const fs::path& file) {
+    const char* v = std::getenv(variable);
+    if (!v) return 0;
+    const std::string value = v;
+    const size_t colon = value.rfind(':');
+    if (colon == std::string::npos || value.substr(0, colon) != file.filename().string()) return 0;
+    return std::max(0L, std::strtol(value.c_str() + colon + 1, nullptr, 10));
 }
 
 // Writes everything; false with errno set when the system refuses a part.
-bool WriteAll(int fd, std::string_view bytes) {
-    const long limit = TestHook("ZR_TEST_WRITE_LIMIT");
+// Beyond a limit above 0 (a test hook) the write fails as on a full disk.
+bool WriteAll(int fd, std::string_view bytes, long limit) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     size_t written = 0;
@@ -133,12 +139,12 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     // The lock marks the temporary file as in use until it is renamed, so
     // that another writer does not take it for a leftover.
     flock(fd, LOCK_EX);
-    bool ok = WriteAll(fd, bytes);
+    bool ok = WriteAll(fd, bytes, TestHook("ZR_TEST_WRITE_LIMIT", target));
     int err = errno;
     if (ok && fchmod(fd, mode) != 0) { ok = false; err = errno; }
     if (ok && fsync(fd) != 0) { ok = false; err = errno; }
     if (ok) {
-        if (const long pause = TestHook("ZR_TEST_PAUSE_BEFORE_RENAME"))
+        if (const long pause = TestHook("ZR_TEST_PAUSE_BEFORE_RENAME", target))
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
     if (ok && rename(tmpl.c_str(), target.c_str()) != 0) { ok = false; err = errno; }

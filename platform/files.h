@@ -15,14 +15,17 @@ namespace zr::platform {
 // std::runtime_error is thrown.
 //
 // Two environment variables exist for the fault tests only and are read here,
-// at the lowest file layer:
-//   ZR_TEST_PAUSE_BEFORE_RENAME=ms  waits that long once the temporary file is
-//                                   complete and flushed, before the rename,
-//                                   so a test can kill the writer in between;
-//   ZR_TEST_WRITE_LIMIT=bytes       fails the write with "no space left on
-//                                   device" beyond that many bytes, for a
-//                                   machine where a test cannot mount a small
-//                                   file system to fill.
+// at the lowest file layer; each names the one file it applies to, so the
+// settings files written on the way are not affected:
+//   ZR_TEST_PAUSE_BEFORE_RENAME=NAME:ms  once the temporary file of NAME is
+//                                        complete and flushed, waits that long
+//                                        before the rename, so a test can kill
+//                                        the writer in between;
+//   ZR_TEST_WRITE_LIMIT=NAME:bytes       fails the write of NAME with "no
+//                                        space left on device" beyond that many
+//                                        bytes, for a machine where a test
+//                                        cannot mount a small file system to
+//                                        fill.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // The file a write of path replaces: symbolic links followed to their final

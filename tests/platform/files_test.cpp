@@ -109,7 +109,7 @@ TEST(WriteFileAtomic, AFailedWriteLeavesThePreviousFileAndNoTemporary) {
     test::TempDir dir;
     const fs::path file = dir / "out.xml";
     Put(file, "previous");
-    test::ScopedEnv limit("ZR_TEST_WRITE_LIMIT", "3");
+    test::ScopedEnv limit("ZR_TEST_WRITE_LIMIT", "out.xml:3");
     try {
         WriteFileAtomic(file, "a longer new content");
         ADD_FAILURE() << "the write did not fail";
@@ -118,6 +118,9 @@ TEST(WriteFileAtomic, AFailedWriteLeavesThePreviousFileAndNoTemporary) {
     }
     EXPECT_EQ(ReadFileBytes(file), "previous");
     EXPECT_TRUE(Temporaries(dir.Path(), "out.xml").empty());
+    // Other files are written as ever.
+    WriteFileAtomic(dir / "other.xml", "a longer new content");
+    EXPECT_EQ(ReadFileBytes(dir / "other.xml"), "a longer new content");
 }
 
 }  // namespace

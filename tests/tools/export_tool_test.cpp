@@ -80,24 +80,37 @@ protected:
                 const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << password << "\n";
         const std::string program = std::string(ZR_BIN_DIR) + "/zeltor-rendo-export";
-        const pid_t pid = fork();
-        if (pid != 0) return pid;
-        setenv("ZR_COMMON_APPDATA", (dir_ / "appdata").c_str(), 1);
-        setenv("ZR_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
-        setenv("HOME", (dir_ / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir_ / "home").c_str(), 1);
-        for (const auto& [name, value] : extraEnv) setenv(name.c_str(), value.c_str(), 1);
-        const int in = open((dir_ / "stdin").c_str(), O_RDONLY);
-        const int out = open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        // Everything is prepared before the fork: the engine's threads of this
+        // process may hold locks that the child must not wait for.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"ZR_COMMON_APPDATA", (dir_ / "appdata").string()},
+                 {"ZR_REGISTRY", (dir_ / "registry.ini").string()},
+                 {"HOME", (dir_ / "home").string()},
+                 {"XDG_DATA_HOME", (dir_ / "home").string()}})
+            env.push_back(name + "=" + value);
+        for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
+        std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        const int in = open((dir_ / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(in);
+        close(out);
+        close(err);
+        return pid;
     }
     std::vector<std::string> ExportArgs(int record, const fs::path& output) const {
         return {"--operator", "10", "--password-stdin", "--record", std::to_string(record), "--output", output.string()};
@@ -398,13 +411,14 @@ TEST_F(ExportToolTest, AKilledExportLeavesThePreviousFileOrTheWholeNewOne) {
     // Killed inside the window between the written temporary file and the
     // rename, which the test hook holds open until the kill.
     for (int i = 0; i < 2; ++i) {
-        const pid_t pid = Spawn(ExportArgs(1, out), "demo", {{"ZR_TEST_PAUSE_BEFORE_RENAME", "600000"}});
-        bool inWindow = false;
-        for (int wait = 0; wait < 6000 && !inWindow; ++wait) {
+        const pid_t pid = Spawn(ExportArgs(1, out), "demo", {{"ZR_TEST_PAUSE_BEFORE_RENAME", out.filename().string() + ":600000"}});
+        bool inWindow = false, ended = false;
+        while (!inWindow && !ended) {
             inWindow = !Temporaries(out).empty();
+            ended = waitpid(pid, nullptr, WNOHANG) == pid;
             if (!inWindow) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_TRUE(inWindow) << "the temporary file never appeared";
+        ASSERT_FALSE(ended) << "the program ended before the rename: " << ReadAll(dir_ / "stderr");
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -441,7 +455,7 @@ TEST_F(ExportToolTest, AFullFolderFailsWithTheReasonAndKeepsThePreviousFile) {
     if (!mounted) {
         std::cerr << "mounting a small file system is not permitted (" << std::strerror(errno)
                   << "): the write fails through ZR_TEST_WRITE_LIMIT instead\n";
-        extraEnv.push_back({"ZR_TEST_WRITE_LIMIT", "1000"});
+        extraEnv.push_back({"ZR_TEST_WRITE_LIMIT", "existing.xml:1000"});
     }
     struct Unmount {
         fs::path at;
@@ -507,8 +521,20 @@ TEST_F(ExportToolTest, ADamagedMissingOrLockedDataSetFailsNamingIt) {
         EXPECT_EQ(ReadAll(existing), "previous file");
         fs::copy_file(saved, database, fs::copy_options::overwrite_existing);
     }
+
+    // Held by another program: an attachment of this test process, which the
+    // embedded engine keeps to itself while it lasts.
+    {
+        db::Attachment held;
+        held.Connect({root_.Datasets[0].Database.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        const RunResult r = Export("10", "demo", 1, fresh);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(root_.Datasets[0].Folder.string()), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(fresh));
+    }
     EXPECT_EQ(LoggedOnOperators(), 0);
-    ASSERT_EQ(Export("10", "demo", 1, fresh).status, 0);
+    const RunResult r = Export("10", "demo", 1, fresh);
+    ASSERT_EQ(r.status, 0) << r.err;
 }
 
 
