@@ -13,10 +13,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace zr::platform {
 
