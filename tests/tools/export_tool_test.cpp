@@ -514,7 +514,7 @@ TEST_F(ExportToolTest, ADamagedMissingOrLockedDataSetFailsNamingIt) {
         for (const fs::path& out : {fresh, existing}) {
             const RunResult r = Export("10", "demo", 1, out);
             EXPECT_EQ(r.status, 2);
-            EXPECT_NE(r.err.find(root_.Datasets[0].Folder.string()), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("データフォルダ:" + root_.Datasets[0].Folder.string()), std::string::npos) << r.err;
             EXPECT_EQ(r.err.find("中間ファイルが作成されました。"), std::string::npos) << r.err;
         }
         EXPECT_FALSE(fs::exists(fresh));
@@ -529,7 +529,7 @@ TEST_F(ExportToolTest, ADamagedMissingOrLockedDataSetFailsNamingIt) {
         held.Connect({root_.Datasets[0].Database.string(), "TAVELO", "tavelo", "SJIS_0208"});
         const RunResult r = Export("10", "demo", 1, fresh);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find(root_.Datasets[0].Folder.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("データフォルダ:" + root_.Datasets[0].Folder.string()), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(fresh));
     }
     EXPECT_EQ(LoggedOnOperators(), 0);
