@@ -536,6 +536,22 @@ bool TForm1::LeaveFilePage() {
             refusal = "ﾌｫﾙﾀﾞ(" + file.parent_path().string() + ")にﾌｧｲﾙを作成できません。\r" +
                       "別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
             break;
+        case exporter::TOutputProblem::NotAFile:
+            refusal = "指定された(" + file.string() + ")はﾌｧｲﾙではありません。\r" +
+                      "ﾌｧｲﾙ名を指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+        case exporter::TOutputProblem::Database:
+            refusal = "指定されたﾌｧｲﾙ(" + file.string() + ")は財務ﾃﾞｰﾀﾍﾞｰｽです。\r" +
+                      "別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+        case exporter::TOutputProblem::DataFolder:
+            refusal = "ﾌｫﾙﾀﾞ(" + file.parent_path().string() + ")は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。\r" +
+                      "別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+        case exporter::TOutputProblem::ReadOnly:
+            refusal = "ﾌｧｲﾙ(" + file.string() + ")は読み取り専用です。\r" +
+                      "別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
     }
     if (refusal.empty()) {
         BuildSummary();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include "export/syotokuzei_data_export.h"
 #include "export/version.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/xml_save_doc.h"
@@ -203,32 +207,97 @@ std::optional<std::string> TExportRunner::FolderOfRecord(int record) {
     return e.PasName;
 }
 
+namespace {
+
+// Whether the file begins with the header page of a Firebird database (on-disk
+// structure 8 to 13, which covers the databases of Firebird 3, ODS 12): the
+// page type 1 in the first byte, the page size at offset 16 and the ODS
+// version with the Firebird flag 0x8000 at offset 18, both in the byte order
+// of the machine that wrote them. An intermediate file starts with "<?xml".
+bool IsFirebirdDatabase(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[20] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    std::uint16_t pageSize = 0, ods = 0;
+    std::memcpy(&pageSize, header + 16, 2);
+    std::memcpy(&ods, header + 18, 2);
+    const bool pageSizeValid = pageSize >= 1024 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0;
+    const int odsMajor = ods & 0x7FFF;
+    return header[0] == 1 && pageSizeValid && (ods & 0x8000) != 0 && odsMajor >= 8 && odsMajor <= 13;
+}
+
+// The folders holding the databases of the data root: the data system folder
+// with the data sets' folders below it, the stand-alone one of the data root,
+// and the folder of the data set worked on.
+std::vector<fs::path> DatabaseFolders() {
+    const startup::TStartupEnv& e = startup::Env();
+    std::vector<fs::path> folders;
+    for (const fs::path& f : {fs::path(e.SysDir), e.DataRoot.empty() ? fs::path() : e.DataRoot / "data",
+                              fs::path(e.CurrentDataDir)})
+        if (f.is_absolute()) folders.push_back(platform::WriteTarget(f));
+    return folders;
+}
+
+// Both resolved by WriteTarget: absolute, without links and trailing separators.
+bool IsWithin(const fs::path& file, const fs::path& folder) {
+    return std::mismatch(file.begin(), file.end(), folder.begin(), folder.end()).second == folder.end();
+}
+
+}  // namespace
+
 TOutputProblem OutputFileProblem(const fs::path& file) {
     if (file.empty() || !file.has_filename()) return TOutputProblem::NoName;
     std::error_code ec;
-    const fs::path parent = fs::absolute(file, ec).parent_path();
-    if (ec) return TOutputProblem::NotWritable;
+    // A symbolic link is written through to the file it points to.
+    const fs::path target = platform::WriteTarget(file);
+    const fs::path parent = target.parent_path();
     if (parent == parent.root_path()) return TOutputProblem::RootFolder;
+    const fs::file_status status = fs::status(target, ec);
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_regular_file(status)) return TOutputProblem::NotAFile;
+    // The databases are recognised by their content wherever they are, and
+    // nothing is written among them, whatever its name.
+    if (exists && IsFirebirdDatabase(target)) return TOutputProblem::Database;
+    for (const fs::path& folder : DatabaseFolders())
+        if (IsWithin(target, folder)) return TOutputProblem::DataFolder;
     // The file is written beside its final name and renamed into place, so
     // the folder itself must take new files.
     if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0) return TOutputProblem::NotWritable;
+    // A file nobody may write is refused even for root, for whom access()
+    // allows everything: the rename would replace it all the same.
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (exists && ((status.permissions() & anyWrite) == fs::perms::none || ::access(target.c_str(), W_OK) != 0))
+        return TOutputProblem::ReadOnly;
     return TOutputProblem::None;
 }
 
 bool TExportRunner::CheckOutputFile(const fs::path& file) {
     // A name typed without a folder is written where the program runs.
+    const fs::path target = file.empty() ? file : platform::WriteTarget(file);
     switch (OutputFileProblem(file)) {
         case TOutputProblem::None: return true;
         case TOutputProblem::NoName:
             return Failed(MsgType::Warning, "中間ﾌｧｲﾙが指定されていません。\r--output で指定してください。\r");
         case TOutputProblem::RootFolder: {
-            const std::string root = fs::absolute(file).root_path().string();
+            const std::string root = target.root_path().string();
             return Failed(MsgType::Warning, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + root +
                                                 ")直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してください。\r");
         }
         case TOutputProblem::NotWritable:
-            return Failed(MsgType::Warning, "中間ﾌｧｲﾙのﾌｫﾙﾀﾞ(" + fs::absolute(file).parent_path().string() +
+            return Failed(MsgType::Warning, "中間ﾌｧｲﾙのﾌｫﾙﾀﾞ(" + target.parent_path().string() +
                                                 ")に書き込めません。\r書き込めるﾌｫﾙﾀﾞを指定してください。\r");
+        case TOutputProblem::NotAFile:
+            return Failed(MsgType::Warning, "中間ﾌｧｲﾙに指定された(" + target.string() +
+                                                ")はﾌｧｲﾙではありません。\rﾌｧｲﾙ名を指定してください。\r");
+        case TOutputProblem::Database:
+            return Failed(MsgType::Warning, "中間ﾌｧｲﾙに指定された(" + target.string() +
+                                                ")は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。\r別のﾌｧｲﾙ名を指定してください。\r");
+        case TOutputProblem::DataFolder:
+            return Failed(MsgType::Warning, "中間ﾌｧｲﾙのﾌｫﾙﾀﾞ(" + target.parent_path().string() +
+                                                ")は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。\r別のﾌｫﾙﾀﾞを指定してください。\r");
+        case TOutputProblem::ReadOnly:
+            return Failed(MsgType::Warning, "中間ﾌｧｲﾙ(" + target.string() +
+                                                ")は読み取り専用です。\r書き込めるﾌｧｲﾙを指定してください。\r");
     }
     return true;
 }
@@ -259,7 +328,10 @@ void TExportRunner::DisconnectDataSet() {
 bool TExportRunner::ConnectDataSet(const std::string& folder) {
     switch (Connect(folder)) {
         case TConnectRefusal::None: break;
-        case TConnectRefusal::NotConnected: return Failed(MsgType::Error, "データの接続に失敗しました。\r");
+        case TConnectRefusal::NotConnected:
+            // Named, so that the person knows which data set's database is
+            // missing, damaged or held by another program.
+            return Failed(MsgType::Error, "データの接続に失敗しました。\rデータフォルダ:" + platform::SjisToUtf8(folder) + "\r");
         case TConnectRefusal::NoPermission: return Failed(MsgType::Error, "このデータを扱う権限がありません。\r");
         case TConnectRefusal::OldVersion:
             return Failed(MsgType::Error, "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
@@ -333,10 +405,15 @@ int TExportRunner::Run(dataset::LogonRequest logon, std::optional<int> record, c
                        const TExportChoice& choice) {
     result_ = kCreated;
     try {
-        bool done = Start(choice.Output, std::move(logon)) && CheckOutputFile(choice.Output);
+        // The file is checked before the log-on and anything is read, and once
+        // more before it is written: only then are the data system folder of
+        // the log-on's mode and the data set's folder known.
+        bool done = CreateDescriptor(0, choice.Output, false) && StartEngine() && CheckOutputFile(choice.Output) &&
+                    LogOn(std::move(logon));
         if (done) {
             const std::optional<std::string> chosen = record ? FolderOfRecord(*record) : folder;
-            done = chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && WriteFile();
+            done = chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && CheckOutputFile(choice.Output) &&
+                   WriteFile();
         }
         if (!done && result_ == kCreated) result_ = kFailed;
     } catch (const std::exception& e) {

@@ -43,9 +43,14 @@ struct TExportChoice {
 
 // What is wrong with a file named for the intermediate file, checked before
 // anything is read: no file name, a file directly in the root folder (the
-// system drive's root where the accounting side runs), or a folder this user
-// cannot write into (missing, or without the right).
-enum class TOutputProblem { None, NoName, RootFolder, NotWritable };
+// system drive's root where the accounting side runs), a folder this user
+// cannot write into (missing, or without the right), a folder or another
+// thing that is not a file, a Firebird database (by its header), a file in
+// the database folders of the data root (the data system folder with the
+// data sets' folders, and the data set worked on), or an existing file that
+// is read-only. A symbolic link is judged by the file it points to, which is
+// the file the export replaces.
+enum class TOutputProblem { None, NoName, RootFolder, NotWritable, NotAFile, Database, DataFolder, ReadOnly };
 TOutputProblem OutputFileProblem(const std::filesystem::path& file);
 
 // The export without a window: the steps the wizard takes from its start to
@@ -82,8 +87,8 @@ public:
     // The folder of a data-list record; none after a report (no such record,
     // or a free slot).
     std::optional<std::string> FolderOfRecord(int record);
-    // The file checks of the file page: a file name, and not directly in the
-    // root folder.
+    // The file checks of the file page (OutputFileProblem) with the tool's
+    // messages.
     bool CheckOutputFile(const std::filesystem::path& file);
     // Connects the data set in the folder (the one connected before is
     // disconnected first) and checks the operator's rights and the data

@@ -6,10 +6,38 @@
 namespace zr::platform {
 
 // Replaces the file with the given bytes only once they are completely on disk:
-// written to a temporary file in the same folder, flushed, then renamed over
-// the target. On failure the old file is untouched and std::runtime_error is
-// thrown.
+// written to a temporary file ".NAME.XXXXXX" in the same folder, flushed, then
+// renamed over the target. A symbolic link is written through: the file it
+// points to is replaced in its own folder, keeping its permissions, and the
+// link stays. Temporary files of the same name that an earlier writer left
+// when it was killed are removed first (see RemoveStaleTemporaries). On
+// failure the old file is untouched, no temporary file is left and
+// std::runtime_error is thrown.
+//
+// Two environment variables exist for the fault tests only and are read here,
+// at the lowest file layer; each names the one file it applies to, so the
+// settings files written on the way are not affected:
+//   ZR_TEST_PAUSE_BEFORE_RENAME=NAME:ms  once the temporary file of NAME is
+//                                        complete and flushed, waits that long
+//                                        before the rename, so a test can kill
+//                                        the writer in between;
+//   ZR_TEST_WRITE_LIMIT=NAME:bytes       fails the write of NAME with "no
+//                                        space left on device" beyond that many
+//                                        bytes, for a machine where a test
+//                                        cannot mount a small file system to
+//                                        fill.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The file a write of path replaces: symbolic links followed to their final
+// target (which need not exist yet), absolute, without "." and "..".
+std::filesystem::path WriteTarget(const std::filesystem::path& path);
+
+// Removes the temporary files ".NAME.XXXXXX" beside the file that a writer of
+// it left when it was killed between writing and renaming: only files of that
+// exact naming pattern, regular files, older than this process and not locked
+// by a writer still at work (a writer holds a lock on its temporary file until
+// the rename). Anything else in the folder is left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& file);
 
 // The whole file as bytes; std::runtime_error when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);

@@ -93,10 +93,17 @@ TEST_F(WizardPages, TheFilePageRefusesWhatCannotBeWritten) {
     ChooseAndGoOn(form);
     Press(form, Qt::Key_N, Qt::AltModifier);
     ASSERT_EQ(Page(form), QStringLiteral("page4"));
+    const fs::path readOnly = dir_ / "read-only.xml";
+    std::ofstream(readOnly) << "x";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const struct {
         std::string name, message;
     } refused[] = {
         {"", "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r"},
+        {root_.Datasets[2].Database.string(), "は財務ﾃﾞｰﾀﾍﾞｰｽです。\r別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r"},
+        {(root_.Datasets[2].Folder / "out.xml").string(), "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {(dir_ / "home").string(), "はﾌｧｲﾙではありません。"},
+        {readOnly.string(), "は読み取り専用です。"},
         {(dir_ / "out").string() + "/", "中間ﾌｧｲﾙが指定されていません。"},
         {"/out.xml", "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r"},
         {(dir_ / "missing" / "out.xml").string(), "にﾌｧｲﾙを作成できません。"},

@@ -183,6 +183,71 @@ TEST_P(ExportRunnerTest, ADataSetOfAnOlderVersionIsRefused) {
     EXPECT_EQ(LoggedOnOperators(), 0);
 }
 
+// A data set whose database is damaged, cut short or gone fails with a
+// message naming its folder, and nothing is written.
+TEST_P(ExportRunnerTest, ADamagedOrMissingDataSetFailsNamingIt) {
+    struct Case {
+        const char* what;
+        void (*harm)(const fs::path& database);
+    } cases[] = {
+        {"overwritten with junk",
+         [](const fs::path& db) {
+             std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+             const std::string junk(64 * 1024, '\x5a');
+             f.write(junk.data(), std::streamsize(junk.size()));
+         }},
+        {"truncated", [](const fs::path& db) { fs::resize_file(db, fs::file_size(db) / 3); }},
+        {"missing", [](const fs::path& db) { fs::remove(db); }},
+    };
+    const fs::path database = root_.Datasets[0].Database;
+    const fs::path saved = dir_ / "saved.fdb";
+    fs::copy_file(database, saved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.entries.clear();
+        c.harm(database);
+        const fs::path out = ExistingOutput();
+        TExportChoice choice;
+        choice.Output = out;
+        {
+            TExportRunner runner;
+            EXPECT_EQ(runner.Run(Logon("10", "demo"), 1, {}, choice), kFailed);
+        }
+        EXPECT_TRUE(Told("データの接続に失敗しました。\rデータフォルダ:" + root_.Datasets[0].Folder.string()))
+            << AllMessages();
+        EXPECT_FALSE(Told("中間ファイルが作成されました。"));
+        EXPECT_EQ(ReadAll(out), "previous file");
+        EXPECT_FALSE(dataset::HasDataModule());
+        EXPECT_EQ(LoggedOnOperators(), 0);
+        fs::copy_file(saved, database, fs::copy_options::overwrite_existing);
+    }
+}
+
+// Once the log-on has chosen the data system folder of its mode, the
+// databases and their folders are still refused as the file.
+TEST_P(ExportRunnerTest, TheDatabasesAndTheirFoldersAreNeverTheFile) {
+    const fs::path database = root_.Datasets[0].Database;
+    const std::string before = ReadAll(database);
+    struct Case {
+        fs::path output;
+        const char* message;
+    } cases[] = {
+        {database, "は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。"},
+        {root_.Datasets[0].Folder / "out.xml", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        messages_.entries.clear();
+        TExportChoice choice;
+        choice.Output = c.output;
+        TExportRunner runner;
+        EXPECT_EQ(runner.Run(Logon("10", "demo"), 1, {}, choice), kFailed);
+        EXPECT_TRUE(Told(c.message)) << AllMessages();
+    }
+    EXPECT_TRUE(ReadAll(database) == before);
+    EXPECT_FALSE(fs::exists(root_.Datasets[0].Folder / "out.xml"));
+}
+
 // A cancel request stops the run at its next step, before anything is written.
 TEST_P(ExportRunnerTest, ACancelRequestStopsBeforeTheFile) {
     const fs::path out = ExistingOutput();

@@ -1,12 +1,18 @@
 // The headless export program, run as a separate process on a demo data root
 // (stand-alone, embedded engine).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "db/firebird.h"
 #include "platform/ini.h"
@@ -67,6 +73,47 @@ protected:
         r.out = ReadAll(dir_ / "stdout");
         r.err = ReadAll(dir_ / "stderr");
         return r;
+    }
+    // Starts the program as a child process with extra environment settings,
+    // the password on standard input; the caller waits for it or kills it.
+    pid_t Spawn(const std::vector<std::string>& args, const std::string& password,
+                const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
+        std::ofstream(dir_ / "stdin", std::ios::binary) << password << "\n";
+        const std::string program = std::string(ZR_BIN_DIR) + "/zeltor-rendo-export";
+        // Everything is prepared before the fork: the engine's threads of this
+        // process may hold locks that the child must not wait for.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"ZR_COMMON_APPDATA", (dir_ / "appdata").string()},
+                 {"ZR_REGISTRY", (dir_ / "registry.ini").string()},
+                 {"HOME", (dir_ / "home").string()},
+                 {"XDG_DATA_HOME", (dir_ / "home").string()}})
+            env.push_back(name + "=" + value);
+        for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
+        std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int in = open((dir_ / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(in);
+        close(out);
+        close(err);
+        return pid;
+    }
+    std::vector<std::string> ExportArgs(int record, const fs::path& output) const {
+        return {"--operator", "10", "--password-stdin", "--record", std::to_string(record), "--output", output.string()};
     }
     RunResult Export(const std::string& op, const std::string& password, int record, const fs::path& output) {
         return Exec({"--operator", op, "--password-stdin", "--record", std::to_string(record), "--output", output.string()},
@@ -278,6 +325,218 @@ TEST_F(ExportToolTest, RealEstateAndFarmDataSetsAreWrittenInTheirVariants) {
     }
     EXPECT_EQ(LoggedOnOperators(), 0);
 }
+
+// The hidden temporary files ".NAME.*" beside the file.
+std::vector<std::string> Temporaries(const fs::path& file) {
+    std::vector<std::string> found;
+    const std::string prefix = "." + file.filename().string() + ".";
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path().filename().string());
+    return found;
+}
+
+// Paths that must never be replaced by the intermediate file are refused
+// before the log-on (the wrong password is never looked at) and stay byte for
+// byte as they were.
+TEST_F(ExportToolTest, OutputPathsThatMustNotBeReplacedAreRefusedBeforeTheLogOn) {
+    const fs::path database = root_.Datasets[0].Database;
+    const fs::path copied = dir_ / "elsewhere" / "copy.fdb";
+    fs::create_directories(copied.parent_path());
+    fs::copy_file(database, copied);
+    fs::create_symlink(database, dir_ / "elsewhere" / "link-to-database.xml");
+    const fs::path readOnly = dir_ / "elsewhere" / "read-only.xml";
+    std::ofstream(readOnly, std::ios::binary) << "previous file";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Case {
+        fs::path output;
+        std::string message;
+    } cases[] = {
+        {database, "は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。"},
+        {root_.SystemDatabase, "は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。"},
+        {copied, "は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。"},
+        {dir_ / "elsewhere" / "link-to-database.xml", "は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。"},
+        {root_.Datasets[0].Folder / "ACCDAT.ini", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {root_.Datasets[0].Folder / "new.xml", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {root_.SysDir / "new.xml", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {root_.Datasets[0].Folder, "はﾌｧｲﾙではありません。"},
+        {readOnly, "は読み取り専用です。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        const bool existed = fs::exists(c.output);
+        const std::string before = fs::is_regular_file(c.output) ? ReadAll(c.output) : "";
+        const RunResult r = Export("10", "not-the-password", 1, c.output);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("パスワード"), std::string::npos) << r.err;
+        EXPECT_EQ(fs::exists(c.output), existed);
+        if (fs::is_regular_file(c.output)) { EXPECT_TRUE(ReadAll(c.output) == before); }
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "elsewhere" / "link-to-database.xml"));
+    EXPECT_EQ(DataSetStatus(0), "1");
+
+    // A file the export wrote before is XML and is replaced as ever.
+    const fs::path previous = dir_ / "elsewhere" / "previous.xml";
+    ASSERT_EQ(Export("10", "demo", 1, previous).status, 0);
+    const RunResult again = Export("10", "demo", 1, previous);
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+// A symbolic link named as the output is written through: the file it points
+// to gets the export, keeps its permissions, and the link stays.
+TEST_F(ExportToolTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
+    const fs::path target = ExistingOutput();
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(dir_ / "links");
+    const fs::path link = dir_ / "links" / "export.xml";
+    fs::create_symlink(target, link);
+    const RunResult r = Export("10", "demo", 1, link);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(target).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(Temporaries(target).empty());
+    EXPECT_TRUE(Temporaries(link).empty());
+}
+
+// The program killed at any moment of the writing leaves either the previous
+// file byte for byte or the complete new one, never a part; the temporary
+// file it leaves goes with the next successful run.
+TEST_F(ExportToolTest, AKilledExportLeavesThePreviousFileOrTheWholeNewOne) {
+    const fs::path reference = dir_ / "reference.xml";
+    ASSERT_EQ(Export("10", "demo", 1, reference).status, 0);
+    const std::string complete = ReadAll(reference);
+    const fs::path out = ExistingOutput();
+
+    // Killed inside the window between the written temporary file and the
+    // rename, which the test hook holds open until the kill.
+    for (int i = 0; i < 2; ++i) {
+        const pid_t pid = Spawn(ExportArgs(1, out), "demo", {{"ZR_TEST_PAUSE_BEFORE_RENAME", out.filename().string() + ":600000"}});
+        bool inWindow = false, ended = false;
+        while (!inWindow && !ended) {
+            inWindow = !Temporaries(out).empty();
+            ended = waitpid(pid, nullptr, WNOHANG) == pid;
+            if (!inWindow) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(ended) << "the program ended before the rename: " << ReadAll(dir_ / "stderr");
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(ReadAll(out), "previous file");
+        EXPECT_FALSE(Temporaries(out).empty());
+    }
+
+    // Killed at staggered moments of a whole run, in whatever step it is.
+    for (int delay : {0, 20, 50, 100, 200, 400, 800, 1600}) {
+        SCOPED_TRACE(delay);
+        const pid_t pid = Spawn(ExportArgs(1, out), "demo");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        const std::string now = ReadAll(out);
+        EXPECT_TRUE(now == "previous file" || now == complete) << now.substr(0, 200);
+    }
+
+    const RunResult r = Export("10", "demo", 1, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(out), complete);
+    EXPECT_TRUE(Temporaries(out).empty());
+}
+
+// A full output folder: a small file system filled up, or where this machine
+// does not let the test mount one, the test hook that fails the write as a
+// full disk would.
+TEST_F(ExportToolTest, AFullFolderFailsWithTheReasonAndKeepsThePreviousFile) {
+    const fs::path folder = dir_ / "small";
+    fs::create_directories(folder);
+    std::vector<std::pair<std::string, std::string>> extraEnv;
+    bool mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted) {
+        std::cerr << "mounting a small file system is not permitted (" << std::strerror(errno)
+                  << "): the write fails through ZR_TEST_WRITE_LIMIT instead\n";
+        extraEnv.push_back({"ZR_TEST_WRITE_LIMIT", "existing.xml:1000"});
+    }
+    struct Unmount {
+        fs::path at;
+        bool on;
+        ~Unmount() {
+            if (on) umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{folder, mounted};
+    const fs::path out = folder / "existing.xml";
+    std::ofstream(out, std::ios::binary) << "previous file";
+    if (mounted) {
+        // Fills what is left, so not even the first block of a new file fits.
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::string block(512, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {}
+    }
+
+    const pid_t pid = Spawn(ExportArgs(1, out), "demo", extraEnv);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string err = ReadAll(dir_ / "stderr");
+    EXPECT_NE(err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+    EXPECT_EQ(ReadAll(out), "previous file");
+    EXPECT_TRUE(Temporaries(out).empty());
+    EXPECT_EQ(DataSetStatus(0), "1");
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+// A data set whose database cannot be used fails with a message naming the
+// data set, and nothing is written.
+TEST_F(ExportToolTest, ADamagedMissingOrLockedDataSetFailsNamingIt) {
+    struct Case {
+        const char* what;
+        void (*harm)(const fs::path& database);
+    } cases[] = {
+        {"overwritten with junk",
+         [](const fs::path& db) {
+             std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+             const std::string junk(64 * 1024, '\x5a');
+             f.write(junk.data(), std::streamsize(junk.size()));
+         }},
+        {"truncated", [](const fs::path& db) { fs::resize_file(db, fs::file_size(db) / 3); }},
+        {"missing", [](const fs::path& db) { fs::remove(db); }},
+    };
+    const fs::path fresh = dir_ / "out" / "fresh.xml";
+    const fs::path existing = ExistingOutput();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path database = root_.Datasets[0].Database;
+        const fs::path saved = dir_ / "saved.fdb";
+        fs::copy_file(database, saved, fs::copy_options::overwrite_existing);
+        c.harm(database);
+        for (const fs::path& out : {fresh, existing}) {
+            const RunResult r = Export("10", "demo", 1, out);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find("データフォルダ:" + root_.Datasets[0].Folder.string()), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("中間ファイルが作成されました。"), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(fs::exists(fresh));
+        EXPECT_EQ(ReadAll(existing), "previous file");
+        fs::copy_file(saved, database, fs::copy_options::overwrite_existing);
+    }
+
+    // Held by another program: an attachment of this test process, which the
+    // embedded engine keeps to itself while it lasts.
+    {
+        db::Attachment held;
+        held.Connect({root_.Datasets[0].Database.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        const RunResult r = Export("10", "demo", 1, fresh);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("データフォルダ:" + root_.Datasets[0].Folder.string()), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(fresh));
+    }
+    EXPECT_EQ(LoggedOnOperators(), 0);
+    const RunResult r = Export("10", "demo", 1, fresh);
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
 
 }  // namespace
 }  // namespace zr::tools
