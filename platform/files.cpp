@@ -1,7 +1,5 @@
 #include "platform/files.h"
 
-#include "platform/codec.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +15,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "platform/codec.h"
+#include "platform/system_errors.h"
 
 namespace zr::platform {
 
@@ -135,7 +136,8 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
 
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot create a file in " + dir.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw std::runtime_error("フォルダ " + dir.string() + " にファイルを作成できません（" + SystemErrorText(errno) + "）");
     // The lock marks the temporary file as in use until it is renamed, so
     // that another writer does not take it for a leftover.
     flock(fd, LOCK_EX);
@@ -151,14 +153,14 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     if (!ok) unlink(tmpl.c_str());
     // The data were flushed before the rename: closing can no longer lose them.
     close(fd);
-    if (!ok) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(err));
+    if (!ok) throw std::runtime_error(path.string() + " を書き込めません（" + SystemErrorText(err) + "）");
 }
 
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error(path.string() + " を読めません");
     std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    if (in.bad()) throw std::runtime_error(path.string() + " を読めません");
     return s;
 }
 

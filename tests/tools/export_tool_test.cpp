@@ -480,7 +480,7 @@ TEST_F(ExportToolTest, AFullFolderFailsWithTheReasonAndKeepsThePreviousFile) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     const std::string err = ReadAll(dir_ / "stderr");
     EXPECT_NE(err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << err;
-    EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+    EXPECT_NE(err.find("ディスクの空き容量が足りません"), std::string::npos) << err;
     EXPECT_EQ(ReadAll(out), "previous file");
     EXPECT_TRUE(Temporaries(out).empty());
     EXPECT_EQ(DataSetStatus(0), "1");
