@@ -114,7 +114,7 @@ TEST(WriteFileAtomic, AFailedWriteLeavesThePreviousFileAndNoTemporary) {
         WriteFileAtomic(file, "a longer new content");
         ADD_FAILURE() << "the write did not fail";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ディスクの空き容量が足りません"), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadFileBytes(file), "previous");
     EXPECT_TRUE(Temporaries(dir.Path(), "out.xml").empty());
