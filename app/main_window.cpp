@@ -213,6 +213,24 @@ void TForm1::BuildForm() {
     Button2->setGeometry(452, 402, 96, 28);
     btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     btnCancel->setGeometry(568, 402, 96, 28);
+    // The components carry the form's names, for tests and accessibility tools.
+    const std::pair<QWidget*, const char*> names[] = {
+        {wizard_, "Wizard1"},         {Memo1a, "Memo1a"},
+        {Memo1b, "Memo1b"},           {Label2a, "Label2a"},
+        {btnDataSentaku, "btnDataSentaku"}, {listDataInfo, "listDataInfo"},
+        {Label2c, "Label2c"},         {Label3a, "Label3a"},
+        {GroupBox3a, "GroupBox3a"},   {lblKikanComment, "lblKikanComment"},
+        {GroupBox3b, "GroupBox3b"},   {RadioButton3a, "RadioButton3a"},
+        {RadioButton3b, "RadioButton3b"}, {GroupBox3c, "GroupBox3c"},
+        {RadioButton3c, "RadioButton3c"}, {RadioButton3d, "RadioButton3d"},
+        {GroupSyotokuRendo, "GroupSyotokuRendo"}, {checkSinkokuUtiwake, "checkSinkokuUtiwake"},
+        {Label3b, "Label3b"},         {Label4a, "Label4a"},
+        {Edit4a, "Edit4a"},           {BitBtn4a, "BitBtn4a"},
+        {Label4b, "Label4b"},         {Memo5a, "Memo5a"},
+        {Memo5b, "Memo5b"},           {Button1, "Button1"},
+        {Button2, "Button2"},         {btnCancel, "btnCancel"},
+    };
+    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
     wizard_->SetButtons(Button1, Button2);
     wizard_->OnNextClicking = [this](bool finalPage, bool& allow) { Wizard1NextClicking(finalPage, allow); };
     wizard_->OnNextClick = [this](bool finalPage) { Wizard1NextClick(finalPage); };

@@ -65,7 +65,7 @@ TEST_P(DataPage, TheKeyboardLeadsFromTheLogOnToAChosenDataSet) {
 
     Press(form, Qt::Key_N, Qt::AltModifier);
     ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page2"));
-    EXPECT_EQ(form.focusWidget(), form.btnDataSentaku);
+    EXPECT_EQ(form.focusWidget(), form.findChild<QPushButton*>(QStringLiteral("btnDataSentaku")));
     Press(form, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page2"));
     EXPECT_TRUE(Told("会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。"));
