@@ -38,7 +38,8 @@ void WriteSettings(const fs::path& file, const std::string& utf8) {
 
 TEST(DamagedSettings, EndWithAMessageNamingTheProblemAndCreateNothing) {
     // Bytes that are neither Shift_JIS text nor lines.
-    const std::string garbage("\x01\xff\xfe\x00\x80garbage\x9f\x00", 16);
+    static constexpr char kGarbage[] = "\x01\xff\xfe\x00\x80garbage\x9f\x00";
+    const std::string garbage(kGarbage, sizeof kGarbage - 1);
     struct Row {
         const char* name;
         std::string appInfo;   // UTF-8 text, written as a settings file; or raw bytes
