@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "controls/progress_dialog.h"
 #include "controls/wizard.h"
+#include "support/files.h"
 #include "caller_listener.h"
 #include "wizard_driver.h"
 
@@ -26,12 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadAll;
 
 class WizardPages : public test::WizardDriver {
 protected:

@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "controls/wizard.h"
 #include "platform/ini.h"
+#include "support/files.h"
 #include "caller_listener.h"
 #include "wizard_driver.h"
 
@@ -24,18 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::Quote;
+using test::ReadAll;
 
 struct RunCase {
     const char* name;

@@ -12,6 +12,7 @@
 #include "platform/ini.h"
 #include "refdb/builder.h"
 #include "startup/startup_env.h"
+#include "support/files.h"
 #include "support/fb_test_server.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
@@ -22,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 enum class Mode { StandAlone, ClientServer };
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadAll;
 
 class ExportRunnerTest : public testing::TestWithParam<Mode> {
 protected:

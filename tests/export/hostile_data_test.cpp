@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "builder/xml_tree.h"
 #include "db/firebird.h"
@@ -15,6 +14,7 @@
 #include "refdb/builder.h"
 #include "startup/startup_env.h"
 #include "support/embedded.h"
+#include "support/files.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
 
@@ -94,10 +94,7 @@ TEST_P(HostileData, WritesAWellFormedFileOrFailsSaying) {
         });
     } else {
         EXPECT_EQ(status, kFailed) << AllMessages();
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        EXPECT_EQ(s.str(), "previous file");
+        EXPECT_EQ(test::ReadAll(out), "previous file");
     }
 }
 

@@ -17,6 +17,7 @@
 #include "db/firebird.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zr::tools {
@@ -24,18 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::Quote;
+using test::ReadAll;
 
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> parts;
