@@ -137,6 +137,13 @@ void DefaultTerminate() {
 
 }  // namespace
 
+bool ConnectionLost(const db::FbError& error) {
+    for (std::int64_t code : {kIscNetworkError, std::int64_t(335544726), std::int64_t(335544727),
+                              std::int64_t(335544741), std::int64_t(335544856)})
+        if (error.Has(code)) return true;
+    return false;
+}
+
 DbErrorReporter::DbErrorReporter(std::function<void()> terminate) : terminate_(std::move(terminate)) {}
 
 void DbErrorReporter::SetTerminateHandler(std::function<void()> terminate) { terminate_ = std::move(terminate); }
@@ -159,7 +166,7 @@ void DbErrorReporter::Report(const db::FbError& error, std::string_view where, s
         WriteErrFbAccessLog(error, where);
 
         std::string shown(message);
-        if (error.Has(kIscNetworkError)) {
+        if (ConnectionLost(error)) {
             fatal_ = true;
             shown = std::string(kNetworkLostText) + (startup::Headless() ? kEndingTextHeadless : kEndingText);
         } else if (error.Has(kIscBugCheck)) {

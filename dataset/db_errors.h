@@ -17,6 +17,13 @@ inline constexpr const char* kAppVersion = "9.0.0";
 inline constexpr std::int64_t kIscNetworkError = 335544721;  // connection to the server lost
 inline constexpr std::int64_t kIscBugCheck = 335544333;      // internal consistency check
 
+// Whether the error says that the connection to the server is gone: the
+// network request failed (335544721), reading from or writing to the
+// connection failed (335544726, 335544727: the server stopped or the network
+// went down in the middle of a conversation), the connection was lost
+// (335544741) or the server shut it down (335544856).
+bool ConnectionLost(const db::FbError& error);
+
 // Reports database errors and remembers whether one of them was fatal. The
 // program has one (ProcessDbErrorReporter); tests make their own so that a
 // fatal error seen by one test does not end the others.
@@ -33,8 +40,8 @@ public:
 
     // Logs the error caught in the operation `where` (a qualified name such as
     // "TDM.fnGetSysDef") and shows `message` (UTF-8) with the error's details.
-    // A lost server connection (335544721) or an internal consistency check
-    // (335544333) anywhere in the status vector makes the reporter fatal: the
+    // A lost server connection (ConnectionLost) or an internal consistency
+    // check (335544333) anywhere in the status vector makes the reporter fatal: the
     // person is told that the application ends, and the terminate handler
     // runs. Once fatal, every later report only runs the terminate handler,
     // without logs or messages. Never throws.

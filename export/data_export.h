@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,11 +17,15 @@ namespace zr::exporter {
 // step that failed and may be empty.
 class EDataExportError : public std::runtime_error {
 public:
-    EDataExportError(const std::string& message, std::string where = {}, int code = 0)
-        : std::runtime_error(message), Where(std::move(where)), Code(code) {}
+    EDataExportError(const std::string& message, std::string where = {}, int code = 0,
+                     std::exception_ptr cause = nullptr)
+        : std::runtime_error(message), Where(std::move(where)), Code(code), Cause(std::move(cause)) {}
 
     std::string Where;
     int Code = 0;
+    // The database error behind the failure, if one was: a lost server
+    // connection is reported as such, not as a failed statement.
+    std::exception_ptr Cause;
 };
 
 // The business prefix has no "BASIC" variant.

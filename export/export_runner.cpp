@@ -379,7 +379,9 @@ TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
         doc.SaveToFile(d.ExportFile);
         return {true, {}, doc.Repairs()};
     } catch (const EDataExportError& e) {
-        return {false, std::string(e.what()) + "\r" + e.Where + "\r"};
+        return {false, std::string(e.what()) + "\r" + e.Where + "\r", {}, e.Cause};
+    } catch (const db::FbError& e) {
+        return {false, e.what(), {}, std::current_exception()};
     } catch (const std::exception& e) {
         return {false, e.what()};
     } catch (...) {
@@ -388,6 +390,20 @@ TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
 }
 
 bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) {
+    if (!outcome.Written && outcome.Cause) {
+        // A server gone in the middle of the statement ends the run the way
+        // every lost connection does, with the reason, not as a statement
+        // that could not be read.
+        try {
+            std::rethrow_exception(outcome.Cause);
+        } catch (const db::FbError& e) {
+            if (dataset::ConnectionLost(e)) {
+                dataset::ReportDbError(e, "TExportRunner.WriteFile", outcome.Error);
+                return Failed(MsgType::Error, {});
+            }
+        } catch (...) {
+        }
+    }
     if (!outcome.Written) {
         ShowMessage(MsgType::Error, outcome.Error);
         return Failed(MsgType::Error, kFileFailed);

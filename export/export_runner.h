@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -114,6 +115,8 @@ public:
         std::string Error;
         // Values changed so that the file can carry them; told as a warning.
         std::vector<platform::TXmlSaveDoc::TTextRepair> Repairs;
+        // The database error behind a failure, if one was.
+        std::exception_ptr Cause;
     };
     TWriteOutcome WriteDocument() noexcept;
     // Tells the person how the writing went (the values that had to change

@@ -29,7 +29,7 @@ std::unique_ptr<Store> LoadStore(int taxTreatment) {
     } catch (const statements::EStatementError& e) {
         std::string where = std::string(kWhereLoad) + " " + e.Where;
         if (!e.Detail.empty()) where += ": " + e.Detail;
-        throw EDataExportError(e.what(), where);
+        throw EDataExportError(e.what(), where, 0, e.Cause);
     }
     return store;
 }

@@ -144,6 +144,11 @@ TEST_F(DbErrorsTest, FatalErrorsEndTheApplicationAndLaterErrorsOnlyTerminate) {
         // The lost connection may stand behind the first code of the status vector.
         {"network", {335544726, 335544721}, kStandAlone, network + kEnding + kNote},
         {"network, client/server", {335544721}, kClientServer, network + kEnding},
+        // The server stopped or the network went down in the middle of a
+        // conversation: reading or writing the connection fails alone.
+        {"read failed", {335544726}, kClientServer, network + kEnding},
+        {"write failed", {335544727}, kClientServer, network + kEnding},
+        {"connection shut down by the server", {335544856}, kClientServer, network + kEnding},
         {"consistency check", {335544333}, kStandAlone,
          std::string(IscMessageText(335544333, 0)) + kEnding + kNote},
     };

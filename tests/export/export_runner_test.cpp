@@ -217,6 +217,27 @@ TEST_P(ExportRunnerTest, ADamagedOrMissingDataSetFailsNamingIt) {
         EXPECT_EQ(LoggedOnOperators(), 0);
         fs::copy_file(saved, database, fs::copy_options::overwrite_existing);
     }
+
+    // Held by another program on the server's computer: an attachment of
+    // this test process through the embedded engine, which keeps the file
+    // to itself while it lasts, so the server cannot open it. (Stand-alone,
+    // another process is needed: the tool's tests hold it so.)
+    if (server_) {
+        db::Attachment held;
+        held.Connect({database.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        messages_.entries.clear();
+        const fs::path out = ExistingOutput();
+        TExportChoice choice;
+        choice.Output = out;
+        {
+            TExportRunner runner;
+            EXPECT_EQ(runner.Run(Logon("10", "demo"), 1, {}, choice), kFailed);
+        }
+        EXPECT_TRUE(Told("データの接続に失敗しました。\rデータフォルダ:" + root_.Datasets[0].Folder.string()))
+            << AllMessages();
+        EXPECT_EQ(ReadAll(out), "previous file");
+        EXPECT_EQ(LoggedOnOperators(), 0);
+    }
 }
 
 // Once the log-on has chosen the data system folder of its mode, the

@@ -17,7 +17,9 @@
 #include "db/firebird.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
+#include "support/fb_test_server.h"
 #include "support/files.h"
+#include "support/tcp_relay.h"
 #include "support/temp_dir.h"
 
 namespace zr::tools {
@@ -577,6 +579,67 @@ TEST_F(ExportToolTest, ATerminationRequestAtAnyMomentEndsTheRunAsInterrupted) {
         EXPECT_FALSE(fs::exists(output));
     }
     EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+// Client/server: the server going away at any moment of an export ends the
+// run with the reason and status 2 and leaves the previous file; once the
+// server is back the next export writes the file. The relay in front of the
+// test server takes the server away after a share of the requests a whole
+// export makes, from the log-on to the last statement.
+TEST_F(ExportToolTest, TheServerStoppingMidRunFailsAndTheNextRunSucceeds) {
+    std::optional<test::FbTestServer> server;
+    ZR_REQUIRE_TEST_SERVER(server);
+    test::TcpRelay relay(3050);
+    test::ServeRoot(*server, dir_.Path(), root_.SettingsFile, root_.SysDir);
+    const auto exportThrough = [&](const fs::path& out) {
+        return Exec({"--operator", "10", "--password-stdin", "--server", relay.Host(), "--record", "1", "--output",
+                     out.string()},
+                    "demo");
+    };
+    const fs::path reference = dir_ / "reference.xml";
+    ASSERT_EQ(exportThrough(reference).status, 0);
+    const int before = relay.ClientChunks();
+    const RunResult whole = exportThrough(reference);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const int requests = relay.ClientChunks() - before;
+    ASSERT_GT(requests, 20);
+    const std::string complete = ReadAll(reference);
+
+    const fs::path out = ExistingOutput();
+    // Up to three quarters of the way the statement is still being read; late
+    // in the run the file may already be written and the server lost while
+    // the run lets the data set go, or the run may need fewer requests.
+    const struct {
+        int percent;
+        bool beforeTheFile;
+    } cuts[] = {{3, true}, {10, true}, {25, true}, {50, true}, {75, true}, {90, false}, {98, false}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE("server gone after " + std::to_string(cut.percent) + "% of the requests");
+        relay.StopAfter(requests * cut.percent / 100);
+        const RunResult r = exportThrough(out);
+        const std::string now = ReadAll(out);
+        const bool told = r.err.find("中間ファイルが作成されました。") != std::string::npos;
+        if (cut.beforeTheFile) {
+            EXPECT_TRUE(relay.Stopped());
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_FALSE(told) << r.err;
+            EXPECT_EQ(now, "previous file");
+        } else {
+            EXPECT_TRUE(now == "previous file" || now == complete);
+            EXPECT_EQ(told, now == complete) << r.err;
+            EXPECT_TRUE(r.status == 0 || r.status == 2) << r.err;
+        }
+        if (r.status != 0) {
+            EXPECT_NE(r.err.find("Firebirdサービス(RDBMS)との通信が切断されました。"), std::string::npos) << r.err;
+        }
+
+        relay.Restart();
+        const RunResult again = exportThrough(out);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(ReadAll(out) == complete);
+        EXPECT_TRUE(Temporaries(out).empty());
+        std::ofstream(out, std::ios::binary) << "previous file";
+    }
 }
 
 // Without a window the messages say what to set, not which button to press.
