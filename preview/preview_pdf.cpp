@@ -62,9 +62,14 @@ std::size_t ColumnCount(const TPreviewTable& table) {
     return n;
 }
 
-// Each column as wide as its widest heading or cell. A column of amounts,
-// numbers and dates never wraps; text columns take what is left and wrap when
-// even the smallest size does not let the table fit.
+// Column widths between two bounds. At its widest a column holds its heading
+// and every cell on one line. At its narrowest a column of figures (amounts,
+// numbers, dates) still holds each figure on one line, as a figure must never
+// break, while its heading wraps down to four characters; a column of text
+// wraps down to six characters. A table wider than the sheet starts from the
+// narrowest widths and shares what is left in proportion to what each column
+// lacks; only when even the narrowest widths do not fit is a smaller size of
+// text tried, and at the smallest every column is narrowed alike.
 TTableSetting SetTable(const TPreviewTable& table, const QFont& base, const QPaintDevice* device, double width) {
     const std::size_t n = ColumnCount(table);
     TTableSetting setting;
@@ -73,37 +78,41 @@ TTableSetting SetTable(const TPreviewTable& table, const QFont& base, const QPai
         setting.Bold = Sized(base, size, true);
         const QFontMetricsF fm(setting.Font, device), fmBold(setting.Bold, device);
         const double pad = Pt(size * 0.4) * 2;
-        std::vector<double> natural(n, pad);
-        std::vector<bool> wraps(n, false);
+        const double em = fm.horizontalAdvance(QStringLiteral("国"));
+        std::vector<double> widest(n, pad), narrowest(n, pad), heading(n, pad);
+        std::vector<bool> text(n, false);
         for (std::size_t i = 0; i < table.Columns.size(); ++i)
-            natural[i] = std::max(natural[i], fmBold.horizontalAdvance(Q(table.Columns[i])) + pad);
+            heading[i] = fmBold.horizontalAdvance(Q(table.Columns[i])) + pad;
         for (const auto& row : table.Rows)
             for (std::size_t i = 0; i < row.size(); ++i) {
-                natural[i] = std::max(natural[i], fm.horizontalAdvance(Q(row[i].Text)) + pad);
-                if (row[i].Kind == TPreviewCell::Kind::Text && !row[i].Text.empty()) wraps[i] = true;
+                const double cell = fm.horizontalAdvance(Q(row[i].Text)) + pad;
+                widest[i] = std::max(widest[i], cell);
+                if (row[i].Kind == TPreviewCell::Kind::Text) text[i] = text[i] || !row[i].Text.empty();
+                else narrowest[i] = std::max(narrowest[i], cell);
             }
-        double total = 0, wrapping = 0;
+        double wide = 0, narrow = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            total += natural[i];
-            if (wraps[i]) wrapping += natural[i];
+            widest[i] = std::max(widest[i], heading[i]);
+            narrowest[i] = std::max(narrowest[i], std::min(widest[i], (text[i] ? 6 : 4) * em + pad));
+            wide += widest[i];
+            narrow += narrowest[i];
         }
-        const bool last = size == kTableSizes[std::size(kTableSizes) - 1];
-        if (total > width && !last) continue;
-        setting.Widths = natural;
-        if (total <= width) {
-            // The rest of the width goes to the text columns, or to every
-            // column of a table without text.
+        const bool smallest = size == kTableSizes[std::size(kTableSizes) - 1];
+        if (narrow > width && !smallest) continue;
+        setting.Widths = widest;
+        if (wide > width) {
             for (std::size_t i = 0; i < n; ++i)
-                if (wrapping <= 0) setting.Widths[i] = natural[i] * width / total;
-                else if (wraps[i]) setting.Widths[i] += (width - total) * natural[i] / wrapping;
-        } else if (wrapping > 0 && total - wrapping < width) {
-            // The text columns share what the figures leave, and wrap.
-            const double left = width - (total - wrapping);
-            for (std::size_t i = 0; i < n; ++i)
-                if (wraps[i]) setting.Widths[i] = natural[i] * left / wrapping;
+                setting.Widths[i] = narrow > width ? narrowest[i] * width / narrow
+                                                   : narrowest[i] + (width - narrow) * (widest[i] - narrowest[i]) /
+                                                                        (wide - narrow);
         } else {
-            // Nothing can wrap enough: every column is narrowed alike.
-            for (std::size_t i = 0; i < n; ++i) setting.Widths[i] = natural[i] * width / total;
+            // A table narrower than the sheet gives the rest to its text
+            // columns, or to every column when it has none.
+            double spread = 0;
+            for (std::size_t i = 0; i < n; ++i) spread += text[i] ? widest[i] : 0;
+            for (std::size_t i = 0; i < n; ++i)
+                if (spread <= 0) setting.Widths[i] = widest[i] * width / wide;
+                else if (text[i]) setting.Widths[i] += (width - wide) * widest[i] / spread;
         }
         break;
     }
