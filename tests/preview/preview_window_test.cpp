@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -142,6 +144,30 @@ TEST_F(PreviewWindowTest, KeysMoveBetweenTabsAndEscCloses) {
     press(Qt::Key_Escape);
     EXPECT_FALSE(window_.isVisible());
     EXPECT_EQ(window_.result(), QDialog::Rejected);
+}
+
+// A table longer than the window shows all its rows on the page, and the
+// page follows the cell the arrow keys reach.
+TEST(PreviewWindow, ThePageScrollsToTheCellTheKeysReach) {
+    TPreviewWindow window(LongTable(120));
+    window.SetManualFree(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* table = window.findChild<QTableWidget*>(QStringLiteral("PreviewTable"));
+    auto* page = window.findChild<QScrollArea*>(QStringLiteral("PreviewPage"));
+    ASSERT_TRUE(table && page);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table->currentRow(), 119);
+    QScrollBar* bar = page->verticalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    const QRect cell = table->visualRect(table->model()->index(119, 0));
+    const QPoint top = table->viewport()->mapTo(page->viewport(), cell.topLeft());
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + cell.height(), page->viewport()->height());
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_LT(bar->value(), cell.height() * 3);
 }
 
 TEST_F(PreviewWindowTest, CloseButtonCloses) {
