@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -116,7 +115,7 @@ QWidget* TPreviewWindow::PageWidget(const exporter::TPreviewPage& page) {
             layout->addWidget(caption);
         }
         QTableWidget* widget = TableWidget(table);
-        layout->addWidget(widget);
+        layout->addWidget(widget, 0, Qt::AlignLeft);
         // The page scrolls to the cell the arrow keys reach: the table shows
         // all its rows and has no scroll bar of its own.
         connect(widget, &QTableWidget::currentCellChanged, scroll, [scroll, widget](int row, int col) {
@@ -155,14 +154,14 @@ QTableWidget* TPreviewWindow::TableWidget(const exporter::TPreviewTable& table) 
             widget->setItem(r, c, item);
         }
     widget->resizeColumnsToContents();
-    widget->horizontalHeader()->setStretchLastSection(true);
-    // Every row shown: the page, not the table, scrolls.
+    widget->resizeRowsToContents();
+    // Every row and column shown: the page scrolls, not the table.
     widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    widget->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    int height = widget->horizontalHeader()->height() + 2 * widget->frameWidth();
+    widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 2 * widget->frameWidth(), height = widget->horizontalHeader()->sizeHint().height() + width;
+    for (int c = 0; c < widget->columnCount(); ++c) width += widget->columnWidth(c);
     for (int r = 0; r < widget->rowCount(); ++r) height += widget->rowHeight(r);
-    if (widget->horizontalScrollBar()) height += widget->horizontalScrollBar()->sizeHint().height();
-    widget->setFixedHeight(height);
+    widget->setFixedSize(width, height);
     return widget;
 }
 
