@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
 
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "preview/preview_pdf.h"
 
@@ -166,8 +166,7 @@ QTableWidget* TPreviewWindow::TableWidget(const exporter::TPreviewTable& table) 
 }
 
 void TPreviewWindow::SavePdfClicked() {
-    QFileDialog dialog(this, QStringLiteral("PDFに保存"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QFileDialog dialog(this, QStringLiteral("PDFに保存"), QString::fromStdString(platform::DocumentsFolder().string()));
     dialog.setObjectName(QStringLiteral("SavePdfDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
