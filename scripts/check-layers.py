@@ -28,8 +28,9 @@ ARROWS = {
     "dialogs": ["dataset"],
     "controls": ["dialogs"],
     "dataselect": ["dialogs"],
-    "app": ["controls", "dataselect", "export"],
-    "tools": ["export", "refdb"],
+    "preview": ["export", "dialogs"],
+    "app": ["controls", "dataselect", "export", "preview"],
+    "tools": ["export", "refdb", "preview"],
     "bench": ["export", "refdb"],
     # The fuzz targets drive parsers of the programs themselves.
     "fuzz": ["app", "tools"],

@@ -1,0 +1,65 @@
+#include "preview/findings_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <climits>
+
+namespace zr::test {
+namespace {
+
+using exporter::TFinding;
+using preview::TFindingsView;
+
+TEST(FindingsView, WithoutFindingsSaysSoInOneLine) {
+    TFindingsView view;
+    EXPECT_EQ(view.objectName(), QStringLiteral("FindingsList"));
+    ASSERT_EQ(view.count(), 1);
+    EXPECT_EQ(view.item(0)->text(), QStringLiteral("問題は見つかりませんでした"));
+    // Refilled after findings, it says so again.
+    view.SetFindings({{TFinding::Severity::Error, "貸借対照表", "合わない", 1, 2}});
+    view.SetFindings({});
+    ASSERT_EQ(view.count(), 1);
+    EXPECT_EQ(view.item(0)->text(), QStringLiteral("問題は見つかりませんでした"));
+}
+
+// Each finding shows its level, where and what, and the figures it has, in
+// whole yen with thousands separators; the list is read from the keyboard.
+TEST(FindingsView, ShowsEachFindingWithItsFigures) {
+    const std::vector<TFinding> findings = {
+        {TFinding::Severity::Error, "貸借対照表 期末", "資産の合計と負債・資本の合計が一致しません。", 12345678, 12300000},
+        {TFinding::Severity::Warning, "減価償却費", "償却費の合計が経費の減価償却費と一致しません。", std::nullopt, -5000},
+        {TFinding::Severity::Notice, "氏名", "20バイトを超えるため切り詰めました。", std::nullopt, std::nullopt},
+    };
+    TFindingsView view;
+    view.SetFindings(findings);
+    ASSERT_EQ(view.count(), 3);
+    EXPECT_EQ(view.item(0)->text(), QStringLiteral("エラー　貸借対照表 期末：資産の合計と負債・資本の合計が一致しません。"
+                                                   "（あるべき額 12,345,678円 / 実際 12,300,000円）"));
+    EXPECT_EQ(view.item(1)->text(),
+              QStringLiteral("警告　減価償却費：償却費の合計が経費の減価償却費と一致しません。（実際 -5,000円）"));
+    EXPECT_EQ(view.item(2)->text(), QStringLiteral("注意　氏名：20バイトを超えるため切り詰めました。"));
+    for (int i = 0; i < view.count(); ++i) EXPECT_FALSE(view.item(i)->flags() & Qt::ItemIsEditable);
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    EXPECT_EQ(view.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(view.currentRow(), 2);
+    QTest::keyClick(&view, Qt::Key_F2);  // no editing of a finding
+    EXPECT_EQ(view.findChild<QLineEdit*>(), nullptr);
+}
+
+TEST(FindingsView, YenTextGroupsThousands) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1000, "-1,000"}, {123456789, "123,456,789"},
+        {LLONG_MIN, "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& [yen, text] : cases) EXPECT_EQ(preview::YenText(yen).toStdString(), text) << yen;
+}
+
+}  // namespace
+}  // namespace zr::test

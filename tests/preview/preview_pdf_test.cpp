@@ -1,0 +1,87 @@
+#include "preview/preview_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontInfo>
+
+#include "preview_fixture.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace zr::test {
+namespace {
+
+namespace fs = std::filesystem;
+using preview::WritePreviewPdf;
+
+// Every preview page starts its own sheet, the Japanese font travels in the
+// file, and the file is a whole PDF.
+TEST(PreviewPdf, EachPreviewPageStartsASheetAndTheJapaneseFontIsEmbedded) {
+    QFont font;
+    ASSERT_TRUE(preview::PreviewPdfFont(font));
+    EXPECT_TRUE(QFontInfo(font).family().contains(QStringLiteral("IPA"))) << QFontInfo(font).family().toStdString();
+
+    TempDir dir;
+    std::string error;
+    EXPECT_EQ(WritePreviewPdf(TwoPagePreview(), dir / "kessan.pdf", error), 2) << error;
+    EXPECT_EQ(error, "");
+    const std::string pdf = ReadAll(dir / "kessan.pdf");
+    EXPECT_TRUE(CompletePdf(pdf));
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+    EXPECT_TRUE(pdf.find("/FontFile2") != std::string::npos || pdf.find("/FontFile ") != std::string::npos);
+    EXPECT_NE(pdf.find("IPAGothic"), std::string::npos);
+
+    // A preview without pages still gives a sheet with its title.
+    EXPECT_EQ(WritePreviewPdf(exporter::TStatementPreview{"空", {}}, dir / "empty.pdf", error), 1) << error;
+    EXPECT_EQ(PdfPageCount(ReadAll(dir / "empty.pdf")), 1);
+}
+
+// A long table goes on over as many sheets as its rows need: every sheet
+// holds the same number of rows under the repeated headings, so three sheets'
+// worth of rows fill exactly three sheets and one row more opens a fourth.
+TEST(PreviewPdf, ALongTableFlowsOntoFurtherSheets) {
+    TempDir dir;
+    std::string error;
+    int perSheet = 1;
+    while (WritePreviewPdf(LongTable(perSheet + 1), dir / "probe.pdf", error) == 1) ++perSheet;
+    ASSERT_EQ(error, "");
+    ASSERT_GT(perSheet, 20) << "an A4 sheet holds more rows than that";
+    ASSERT_LT(perSheet, 80);
+
+    for (const auto& [rows, sheets] : {std::pair{3 * perSheet, 3}, std::pair{3 * perSheet + 1, 4}}) {
+        SCOPED_TRACE(rows);
+        const fs::path file = dir / ("rows" + std::to_string(rows) + ".pdf");
+        EXPECT_EQ(WritePreviewPdf(LongTable(rows), file, error), sheets) << error;
+        const std::string pdf = ReadAll(file);
+        EXPECT_TRUE(CompletePdf(pdf));
+        EXPECT_EQ(PdfPageCount(pdf), sheets);
+    }
+}
+
+// A write that fails says where and why, leaves no file and no temporary file
+// behind, and keeps the PDF that was there.
+TEST(PreviewPdf, AFailedWriteLeavesNothingHalfWritten) {
+    TempDir dir;
+    std::ofstream(dir / "plain.txt") << "a file, not a folder";
+    const fs::path underFile = dir / "plain.txt" / "kessan.pdf";
+    std::string error;
+    EXPECT_EQ(WritePreviewPdf(TwoPagePreview(), underFile, error), 0);
+    EXPECT_NE(error.find(underFile.string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(underFile));
+
+    // The disk fills up half way through the file.
+    const fs::path existing = dir / "kessan.pdf";
+    std::ofstream(existing) << "previous";
+    ScopedEnv limit("ZR_TEST_WRITE_LIMIT", "kessan.pdf:200");
+    error.clear();
+    EXPECT_EQ(WritePreviewPdf(TwoPagePreview(), existing, error), 0);
+    EXPECT_NE(error.find("保存できませんでした"), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(existing), "previous");
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_TRUE(entry.path().filename() == "kessan.pdf" || entry.path().filename() == "plain.txt")
+            << entry.path();
+}
+
+}  // namespace
+}  // namespace zr::test
