@@ -19,7 +19,9 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "app/logon_box.h"
 #include "app/process_launcher.h"
@@ -29,6 +31,8 @@
 #include "controls/wizard.h"
 #include "dataselect/data_sentaku_box.h"
 #include "dataset/data_module.h"
+#include "preview/findings_view.h"
+#include "preview/preview_window.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
 #include "startup/utils.h"
@@ -69,6 +73,19 @@ QLabel* Label(QWidget* page, const QString& text, const QRect& geometry) {
 }
 
 // The turning progress dialog over the window while a long step runs.
+// Runs the work on a worker thread while this thread keeps serving events, so
+// that the window stays painted and the progress animation turns; this thread
+// only waits and touches no database meanwhile. Messages raised by the work
+// are shown by this thread (the message sink hands them over).
+void RunOnWorker(const std::function<void()>& work) {
+    QEventLoop waiting;
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    worker->start();
+    waiting.exec();
+    worker->wait();
+}
+
 void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, const QString& caption,
                   const QString& text) {
     progress.SetCaption(caption);
@@ -197,11 +214,20 @@ void TForm1::BuildForm() {
     Memo5a = Memo(p5, QRect(40, 20, 600, 44), false);
     Memo5a->setPlainText(
         QStringLiteral("以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"));
-    Memo5b = Memo(p5, QRect(40, 70, 600, 300), true);
+    Memo5b = Memo(p5, QRect(40, 70, 600, 170), true);
     QFont fixed(QStringLiteral("ＭＳ ゴシック"));
     fixed.setPixelSize(12);
     Memo5b->setFont(fixed);
     Memo5b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The statement check's findings and the preview of the statement, so
+    // that the figures can be looked at before the file is written.
+    Label5c = Label(p5, QStringLiteral("決算書の確認結果"), QRect(40, 248, 300, 18));
+    FindingsList5 = new preview::TFindingsView(p5);
+    FindingsList5->setGeometry(40, 268, 490, 100);
+    Label5c->setBuddy(FindingsList5);
+    btnPreview = new QPushButton(QStringLiteral("プレビュー(&V)"), p5);
+    btnPreview->setGeometry(540, 268, 100, 28);
+    btnPreview->setEnabled(false);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -227,7 +253,8 @@ void TForm1::BuildForm() {
         {Label3b, "Label3b"},         {Label4a, "Label4a"},
         {Edit4a, "Edit4a"},           {BitBtn4a, "BitBtn4a"},
         {Label4b, "Label4b"},         {Memo5a, "Memo5a"},
-        {Memo5b, "Memo5b"},           {Button1, "Button1"},
+        {Memo5b, "Memo5b"},           {Label5c, "Label5c"},
+        {btnPreview, "btnPreview"},   {Button1, "Button1"},
         {Button2, "Button2"},         {btnCancel, "btnCancel"},
     };
     for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
@@ -236,6 +263,7 @@ void TForm1::BuildForm() {
     wizard_->OnNextClick = [this](bool finalPage) { Wizard1NextClick(finalPage); };
     connect(xKikanPanel3a, &controls::TxKikanPanel16::MouseUp, this, [this] { xKikanPanel3aMouseUp(); });
     connect(BitBtn4a, &QPushButton::clicked, this, [this] { BitBtn4aClick(); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
     connect(wizard_, &controls::TxWizard::PageChanged, this, [this] { Wizard1PageChanged(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     // Esc is the cancel button's key, as in every dialog of the family.
@@ -450,7 +478,9 @@ void TForm1::ShowDataInfo() {
 }
 
 void TForm1::Wizard1PageChanged() {
-    if (wizard_->CurrentPageName() == "page2" && listDataInfo->rowCount() == 0) btnDataSentaku->setFocus();
+    const QString page = wizard_->CurrentPageName();
+    if (page == QStringLiteral("page2") && listDataInfo->rowCount() == 0) btnDataSentaku->setFocus();
+    if (page == QStringLiteral("page5")) ReviewStatement();
 }
 
 void TForm1::Wizard1NextClicking(bool finalPage, bool& allow) {
@@ -613,25 +643,41 @@ void TForm1::Wizard1NextClick(bool finalPage) {
     if (finalPage && !running_) RunExport();
 }
 
+void TForm1::ReviewStatement() {
+    controls::TxAnimeProgressDialog progress;
+    ShowProgress(progress, this, QStringLiteral("決算書の確認中"), QStringLiteral("決算書の内容を確認しています…"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    exporter::TExportRunner::TStatementReview review;
+    RunOnWorker([&] { review = runner_->StageStatement(); });
+    progress.Hide();
+    QApplication::restoreOverrideCursor();
+    if (!review.Staged) {
+        // The same failure stops the export; the person sees it here first.
+        exporter::TFinding failed;
+        failed.Level = exporter::TFinding::Severity::Error;
+        failed.Where = "決算書";
+        failed.What = review.Error;
+        std::replace(failed.What.begin(), failed.What.end(), '\r', ' ');
+        review.Findings = {failed};
+    }
+    FindingsList5->SetFindings(review.Findings);
+    preview_ = std::move(review.Preview);
+    btnPreview->setEnabled(review.Staged && !preview_.Pages.empty());
+}
+
+void TForm1::btnPreviewClick() {
+    preview::TPreviewWindow window(preview_, this);
+    window.SetManualFree(true);
+    window.exec();
+}
+
 void TForm1::RunExport() {
     running_ = true;
     controls::TxAnimeProgressDialog progress;
     ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-
-    // The statement is computed and written on a worker thread, so that the
-    // window stays painted and the animation turns; this thread only waits
-    // and touches no database meanwhile. Messages from the worker are shown
-    // by this thread (the message sink hands them over).
     exporter::TExportRunner::TWriteOutcome outcome;
-    {
-        QEventLoop waiting;
-        std::unique_ptr<QThread> worker(QThread::create([&] { outcome = runner_->WriteDocument(); }));
-        connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
-        worker->start();
-        waiting.exec();
-        worker->wait();
-    }
+    RunOnWorker([&] { outcome = runner_->WriteDocument(); });
     if (!outcome.Written) progress.SetAnimeActive(false);
     progress.Hide();
     QApplication::restoreOverrideCursor();

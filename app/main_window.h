@@ -24,6 +24,10 @@ class TxKikanPanel16;
 class TxWizard;
 }  // namespace zr::controls
 
+namespace zr::preview {
+class TFindingsView;
+}  // namespace zr::preview
+
 namespace zr::app {
 
 // Result codes handed back to a caller.
@@ -81,6 +85,9 @@ public:
     QLabel* Label4b = nullptr;
     QPlainTextEdit* Memo5a = nullptr;
     QPlainTextEdit* Memo5b = nullptr;
+    QLabel* Label5c = nullptr;
+    preview::TFindingsView* FindingsList5 = nullptr;
+    QPushButton* btnPreview = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* btnCancel = nullptr;
@@ -123,6 +130,10 @@ private:
     bool LeaveFilePage();
     // The summary of the last page; completes the descriptor from the pages.
     void BuildSummary();
+    // Page 5: the statement staged on a worker thread under the progress
+    // dialog, its findings listed and its preview kept for the button.
+    void ReviewStatement();
+    void btnPreviewClick();
     // Writes the file on a worker thread under the progress dialog, tells
     // the outcome and closes the window with its result code.
     void RunExport();
@@ -136,6 +147,7 @@ private:
     CommandLine commandLine_;
     std::unique_ptr<exporter::TExportRunner> runner_;  // the export steps and their descriptor
     controls::TxWizard* wizard_ = nullptr;
+    exporter::TStatementPreview preview_;  // of the statement as page 5 staged it
     std::filesystem::path systemDrive_;
     std::filesystem::path documentsDir_;
 };
