@@ -46,11 +46,6 @@ private:
         if (expected != actual) Add(level, std::move(where), std::move(what), expected, actual);
     }
 
-    // A statement line's name as it reads, or its number.
-    static std::string LineName(const TLineTable& t, int line) {
-        std::string name = Utf8(core::Trim(t.Lines[std::size_t(line - 1)].Name));
-        return name.empty() ? std::to_string(line) + "行" : name;
-    }
     static Amount LineAmount(const TLineTable& t, int line) { return t.Lines[std::size_t(line - 1)].Kingaku; }
 
     void Settings() {
@@ -88,9 +83,11 @@ private:
 
     void LineSums(const TLineTable& t, const std::string& part) {
         for (const detail::TLineSum& sum : t.Sums) {
+            std::string name = detail::LineName(t, sum.Total);
+            if (name.empty()) name = std::to_string(sum.Total) + "行";
             Amount parts;
             for (int term : sum.Terms) parts += term < 0 ? -LineAmount(t, -term) : LineAmount(t, term);
-            Compare(Level::Error, part + " " + LineName(t, sum.Total),
+            Compare(Level::Error, part + " " + name,
                     "合計がその内訳の計と一致しません(比較: 内訳の計 / 合計)。", AmountYen(parts),
                     AmountYen(LineAmount(t, sum.Total)));
         }

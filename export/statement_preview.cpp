@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
 #include "builder/encodings.h"
+#include "builder/fudosan_tables.h"
 #include "core/text.h"
 #include "export/statement_stage.h"
 #include "export/statement_view.h"
@@ -61,7 +63,7 @@ public:
             p.Pages.push_back({"製造原価の計算", {Lines(*v_.Manufacturing, {})}});
         p.Pages.push_back({"貸借対照表", {Balance("資産の部", v_.Assets, v_.AssetTitles),
                                           Balance("負債・資本の部", v_.Liabilities, v_.LiabilityTitles)}});
-        if (v_.General) p.Pages.push_back({"内訳", GeneralBreakdowns()});
+        p.Pages.push_back({"内訳", Breakdowns()});
         p.Pages.push_back({"減価償却費の計算", {Depreciation()}});
         return p;
     }
@@ -90,12 +92,11 @@ private:
 
     // A line's title cell: a spare line shows the name the file carries.
     template <class Line>
-    Cell Title(std::string_view section, std::span<const builder::NamedLine> titles, int line,
-               const Line& l) const {
+    Cell Title(std::string_view section, std::span<const builder::NamedLine> titles, int line, const Line& l,
+               std::string name) const {
         for (const builder::NamedLine& n : titles)
             if (n.line == line) return TextCell(Utf8(builder::FittedName(l.Name)), Field(section, n.element));
-        std::string name = Utf8(core::Trim(l.Name));
-        return TextCell(name);
+        return TextCell(std::move(name));
     }
 
     TPreviewTable Lines(const TLineTable& t, std::string caption) const {
@@ -103,7 +104,7 @@ private:
         for (int line = 1; line <= int(t.Lines.size()); ++line) {
             const auto& l = t.Lines[std::size_t(line - 1)];
             const int slot = t.Slot[std::size_t(line)];
-            table.Rows.push_back({NumberCell(line), Title(t.Section, t.Titles, line, l),
+            table.Rows.push_back({NumberCell(line), Title(t.Section, t.Titles, line, l, detail::LineName(t, line)),
                                   AmountCell(l.Kingaku, slot == kNoSlot ? std::string()
                                                                         : Field(t.Section, t.Names[std::size_t(slot)]))});
         }
@@ -142,52 +143,164 @@ private:
             auto field = [&](int slot) {
                 return slot == kNoSlot ? std::string() : Field("TAISYAKUTAISYOUHYO", v_.BalanceNames[std::size_t(slot)]);
             };
-            table.Rows.push_back({NumberCell(line), Title("TAISYAKUTAISYOUHYO", titles, line, l),
+            std::string name = Utf8(core::Trim(l.Name));
+            if (name.empty() && line == int(side.size())) name = "合計";
+            table.Rows.push_back({NumberCell(line), Title("TAISYAKUTAISYOUHYO", titles, line, l, std::move(name)),
                                   AmountCell(l.Kishu, field(s.opening)), AmountCell(l.Kimatu, field(s.closing))});
         }
         return table;
     }
 
-    // The breakdowns of the general statement the file carries row by row.
-    std::vector<TPreviewTable> GeneralBreakdowns() const {
-        const auto& r = *v_.General;
+    // The path of the n-th repeated element ("KYUURYOU_UTIWAKE[2]/").
+    static std::string Nth(std::string_view section, std::string_view row, int n) {
+        return std::string(section) + "/" + std::string(row) + "[" + std::to_string(n) + "]/";
+    }
+    static bool Blank(std::string_view name, std::initializer_list<Amount> amounts) {
+        return core::Trim(name).empty() &&
+               std::all_of(amounts.begin(), amounts.end(), [](Amount a) { return AmountYen(a) == 0; });
+    }
+
+    // Rows that are empty on the form are left out; rowPath gives the
+    // element path of row n.
+    template <class Rows>
+    TPreviewTable SalaryTable(const Rows& rows, const std::function<std::string(int)>& rowPath) const {
+        TPreviewTable t{"給料賃金の内訳", {"氏名", "年齢", "従事月数", "給料賃金", "賞与", "源泉徴収税額"}, {}};
+        int n = 0;
+        for (const statements::TKyuyoChinginRec& k : rows) {
+            const std::string row = rowPath(++n);
+            if (Blank(k.SIMEI, {k.KYUUYO, k.SHOUYO})) continue;
+            t.Rows.push_back({TextCell(Utf8(k.SIMEI), BreakdownField(row + "SIMEI")), NumberCell(k.NENREI),
+                              NumberCell(k.TUKISUU), AmountCell(k.KYUUYO, BreakdownField(row + "KYUURYOU")),
+                              AmountCell(k.SHOUYO, BreakdownField(row + "SYOUYO")),
+                              AmountCell(k.GENSEN, BreakdownField(row + "GENSENZEIGAKU"))});
+        }
+        return t;
+    }
+    template <class Rows>
+    TPreviewTable FamilyTable(const Rows& rows, const std::function<std::string(int)>& rowPath) const {
+        TPreviewTable t{"専従者給与の内訳", {"氏名", "続柄", "年齢", "従事月数", "給料", "賞与", "源泉徴収税額"}, {}};
+        int n = 0;
+        for (const statements::TSenjyusyaKyuyoRec& k : rows) {
+            const std::string row = rowPath(++n);
+            if (Blank(k.SIMEI, {k.KYUUYO, k.SHOUYO})) continue;
+            t.Rows.push_back({TextCell(Utf8(k.SIMEI), BreakdownField(row + "SIMEI")),
+                              TextCell(Utf8(k.TUZUKIGARA), BreakdownField(row + "ZOKUGARA")), NumberCell(k.NENREI),
+                              NumberCell(k.TUKISUU), AmountCell(k.KYUUYO, BreakdownField(row + "KYUURYOU")),
+                              AmountCell(k.SHOUYO, BreakdownField(row + "SYOUYO")),
+                              AmountCell(k.GENSEN, BreakdownField(row + "GENSENZEIGAKU"))});
+        }
+        return t;
+    }
+    TPreviewTable InterestTable(std::string caption, std::span<const statements::TRisiWaribikiRec> rows,
+                                std::string_view section, std::string_view rowName,
+                                std::string_view interestName) const {
+        TPreviewTable t{std::move(caption), {"支払先", "期末現在の借入金等の金額", "本年中の利子", "必要経費算入額"}, {}};
+        int n = 0;
+        for (const statements::TRisiWaribikiRec& k : rows) {
+            const std::string row = Nth(section, rowName, ++n);
+            if (Blank(k.SIHARAISAKI1, {k.RISI, k.KIMATU})) continue;
+            t.Rows.push_back({TextCell(Utf8(k.SIHARAISAKI1), BreakdownField(row + "JUUSYO_SIMEI_JOUDAN")),
+                              AmountCell(k.KIMATU, BreakdownField(row + "KARIIREKIN_KINGAKU")),
+                              AmountCell(k.RISI, BreakdownField(row + std::string(interestName))),
+                              AmountCell(k.KEIHI, BreakdownField(row + "HITUYOUKEIHIGAKU"))});
+        }
+        return t;
+    }
+    TPreviewTable FeeTable(std::span<const statements::TZeirisiHousyuuRec> rows) const {
+        TPreviewTable t{"税理士・弁護士等の報酬・料金の内訳", {"支払先", "本年中の報酬等の金額", "必要経費算入額", "源泉徴収税額"}, {}};
+        int n = 0;
+        for (const statements::TZeirisiHousyuuRec& k : rows) {
+            const std::string row = Nth("ZEIRISIHOUSYUU", "ZEIRISI_UTIWAKE", ++n);
+            if (Blank(k.SIHARAISAKI1, {k.HOUSHU})) continue;
+            t.Rows.push_back({TextCell(Utf8(k.SIHARAISAKI1), BreakdownField(row + "JUUSYO_SIMEI_JOUDAN")),
+                              AmountCell(k.HOUSHU, BreakdownField(row + "HOUSYUU_KINGAKU")),
+                              AmountCell(k.KEIHI, BreakdownField(row + "HITUYOUKEIHIGAKU")),
+                              AmountCell(k.GENSEN, BreakdownField(row + "GENSENZEIGAKU"))});
+        }
+        return t;
+    }
+    // The note lines as the file carries them, each fitted to its width.
+    TPreviewTable NoteTable() const {
+        TPreviewTable t{"本年中における特殊事情", {"行", "記載"}, {}};
+        for (std::size_t i = 0; i < v_.Notes.size(); ++i) {
+            const std::string fitted = builder::FittedName(v_.Notes[i], v_.NoteWidth);
+            if (fitted.empty()) continue;
+            t.Rows.push_back({NumberCell(long(i + 1)),
+                              TextCell(Utf8(fitted), BreakdownField("TOKUSYUJIJOU/TOKUSYUJIJOU" + std::to_string(i + 1)))});
+        }
+        return t;
+    }
+
+    std::vector<TPreviewTable> Breakdowns() const {
         std::vector<TPreviewTable> tables;
-        TPreviewTable salaries{"給料賃金の内訳", {"氏名", "年齢", "従事月数", "給料賃金", "賞与", "源泉徴収税額"}, {}};
-        for (int i = 1; i <= 5; ++i) {
-            const auto& k = r.Kyuyo[i];
-            const std::string row = "KYUURYOUTINGIN/KYUURYOU_UTIWAKE[" + std::to_string(i) + "]/";
-            if (core::Trim(k.SIMEI).empty() && AmountYen(k.KYUUYO) == 0 && AmountYen(k.SHOUYO) == 0) continue;
-            salaries.Rows.push_back({TextCell(Utf8(k.SIMEI), BreakdownField(row + "SIMEI")), NumberCell(k.NENREI),
-                                     NumberCell(k.TUKISUU), AmountCell(k.KYUUYO, BreakdownField(row + "KYUURYOU")),
-                                     AmountCell(k.SHOUYO, BreakdownField(row + "SYOUYO")),
-                                     AmountCell(k.GENSEN, BreakdownField(row + "GENSENZEIGAKU"))});
+        auto rows = [](std::string_view section, std::string_view row) {
+            return [=](int n) { return Nth(section, row, n); };
+        };
+        if (s_.Ippan) {
+            const auto& r = s_.Ippan->Rec;
+            tables.push_back(SalaryTable(r.Kyuyo.First(5), rows("KYUURYOUTINGIN", "KYUURYOU_UTIWAKE")));
+            tables.push_back(FamilyTable(r.Senjyusya.First(5), rows("SENJUUSYA", "SENJUUSYA_UTIWAKE")));
+            tables.push_back(InterestTable("利子割引料の内訳", r.Risi.First(2), "RISIWARIBIKIRYOU", "RISI_UTIWAKE",
+                                           "RISIWARIBIKIRYOU"));
+            tables.push_back(FeeTable(r.Housyu.First(2)));
+        } else if (s_.Fudosan) {
+            const auto& r = s_.Fudosan->Rec;
+            tables.push_back(Rentals());
+            tables.push_back(SalaryTable(r.Kyuyo.First(2), rows("KYUURYOUTINGIN", "KYUURYOU_UTIWAKE")));
+            // The form has room for one family employee, written without rows.
+            tables.push_back(FamilyTable(r.Senjyusya.First(1), [](int) { return std::string("SENJUUSYA/"); }));
+            tables.push_back(InterestTable("借入金利子の内訳", r.Risi.First(3), "KARIIREKINRISI", "KARIIRE_UTIWAKE",
+                                           "KARIIREKINRISI"));
+            tables.push_back(FeeTable(r.Housyu.First(2)));
+        } else if (s_.Nougyou) {
+            const auto& r = s_.Nougyou->Rec;
+            tables.push_back(Wages());
+            tables.push_back(FamilyTable(r.Senjyusya.First(4), rows("SENJUUSYA", "SENJUUSYA_UTIWAKE")));
+            tables.push_back(InterestTable("利子割引料の内訳", r.Risi.First(2), "RISIWARIBIKIRYOU", "RISI_UTIWAKE",
+                                           "RISIWARIBIKIRYOU"));
+            tables.push_back(FeeTable(r.Housyu.First(2)));
         }
-        tables.push_back(std::move(salaries));
-        TPreviewTable family{"専従者給与の内訳", {"氏名", "続柄", "年齢", "従事月数", "給料", "賞与", "源泉徴収税額"}, {}};
-        for (int i = 1; i <= 5; ++i) {
-            const auto& k = r.Senjyusya[i];
-            const std::string row = "SENJUUSYA/SENJUUSYA_UTIWAKE[" + std::to_string(i) + "]/";
-            if (core::Trim(k.SIMEI).empty() && AmountYen(k.KYUUYO) == 0 && AmountYen(k.SHOUYO) == 0) continue;
-            family.Rows.push_back({TextCell(Utf8(k.SIMEI), BreakdownField(row + "SIMEI")),
-                                   TextCell(Utf8(k.TUZUKIGARA), BreakdownField(row + "ZOKUGARA")),
-                                   NumberCell(k.NENREI), NumberCell(k.TUKISUU),
-                                   AmountCell(k.KYUUYO, BreakdownField(row + "KYUURYOU")),
-                                   AmountCell(k.SHOUYO, BreakdownField(row + "SYOUYO")),
-                                   AmountCell(k.GENSEN, BreakdownField(row + "GENSENZEIGAKU"))});
-        }
-        tables.push_back(std::move(family));
-        TPreviewTable interest{"利子割引料の内訳", {"支払先", "期末現在の借入金等の金額", "本年中の利子割引料", "必要経費算入額"}, {}};
-        for (int i = 1; i <= 2; ++i) {
-            const auto& k = r.Risi[i];
-            const std::string row = "RISIWARIBIKIRYOU/RISI_UTIWAKE[" + std::to_string(i) + "]/";
-            if (core::Trim(k.SIHARAISAKI1).empty() && AmountYen(k.RISI) == 0) continue;
-            interest.Rows.push_back({TextCell(Utf8(k.SIHARAISAKI1), BreakdownField(row + "JUUSYO_SIMEI_JOUDAN")),
-                                     AmountCell(k.KIMATU, BreakdownField(row + "KARIIREKIN_KINGAKU")),
-                                     AmountCell(k.RISI, BreakdownField(row + "RISIWARIBIKIRYOU")),
-                                     AmountCell(k.KEIHI, BreakdownField(row + "HITUYOUKEIHIGAKU"))});
-        }
-        tables.push_back(std::move(interest));
+        tables.push_back(NoteTable());
         return tables;
+    }
+
+    // Every let property, also those the printed form refers to a separate
+    // sheet.
+    TPreviewTable Rentals() const {
+        TPreviewTable t{"不動産所得の収入の内訳",
+                        {"用途", "所在地", "賃借人", "月額賃貸料", "年間賃貸料", "礼金", "権利金", "更新料", "保証金・敷金"},
+                        {}};
+        int n = 0;
+        for (const statements::TFudosanSyotokuRec& f : s_.Fudosan->Rentals) {
+            const std::string row = Nth("FUDOUSANSYUUNYUU", "FUDOUSAN_UTIWAKE", ++n);
+            if (n > builder::kFudosanRentalRows) break;
+            t.Rows.push_back({TextCell(Utf8(f.YOUTO), BreakdownField(row + "YOUTO")),
+                              TextCell(Utf8(f.SHOZAITI1), BreakdownField(row + "SYOZAITI_JOUDAN")),
+                              TextCell(Utf8(f.TINSYAKU1), BreakdownField(row + "JUUSYO_SIMEI_JOUDAN")),
+                              AmountCell(f.GETUGAKU, BreakdownField(row + "TINTAIRYOU_TUKIGAKU")),
+                              AmountCell(f.NENGAKU, BreakdownField(row + "TINTAIRYOU_NENGAKU")),
+                              AmountCell(f.REIKIN, BreakdownField(row + "REIKIN")),
+                              AmountCell(f.KENRIKIN, BreakdownField(row + "KENRIKIN")),
+                              AmountCell(f.KOUSINRYOU, BreakdownField(row + "KOUSINRYOU")),
+                              AmountCell(f.SIKIKIN, BreakdownField(row + "HOSYOUKIN_SIKIKIN"))});
+        }
+        return t;
+    }
+
+    // Hired labour of the farm: the workers named on the form.
+    TPreviewTable Wages() const {
+        TPreviewTable t{"雇人費の内訳", {"氏名", "延べ従事日数", "現金", "現物", "源泉徴収税額"}, {}};
+        const auto& r = s_.Nougyou->Rec;
+        for (int i = 1; i <= 3; ++i) {
+            const auto& y = r.Yatoinin[i];
+            const std::string row = Nth("YATOININHI", "YATOININHI_UTIWAKE", i);
+            if (Blank(y.SIMEI, {y.SIKYU_GENKIN, y.SIKYU_GENBUTU})) continue;
+            t.Rows.push_back({TextCell(Utf8(y.SIMEI), BreakdownField(row + "SIMEI_JUUSYO_JOUDAN")), NumberCell(y.NISUU),
+                              AmountCell(y.SIKYU_GENKIN, BreakdownField(row + "GENKIN")),
+                              AmountCell(y.SIKYU_GENBUTU, BreakdownField(row + "GENBUTU")),
+                              AmountCell(y.GENSENZEIGAKU, BreakdownField(row + "GENSENZEIGAKU"))});
+        }
+        return t;
     }
 
     static std::string MethodName(int method) {

@@ -33,6 +33,9 @@ struct TLineTable {
     std::vector<std::string_view> Names;         // element names by slot
     std::span<const builder::NamedLine> Titles;  // spare lines whose names the file carries
     std::vector<TLineSum> Sums;                  // totals the statement forms from the lines
+    // What the form prints for lines that have no account and so no name
+    // (totals, the deduction, the sales of the general statement).
+    std::vector<std::pair<int, std::string_view>> Labels;
     int DepreciationLine = 0;                    // the depreciation expense line, 0 when none
 };
 
@@ -56,6 +59,10 @@ struct TStatementView {
     std::span<const std::string> Notes;
     int NoteWidth = 0;
 };
+
+// The name of a statement line as it reads: its print name, else the form's
+// label; empty for a spare line without a name (UTF-8).
+std::string LineName(const TLineTable& t, int line);
 
 // The view of a staged statement; no profit and loss (an empty Variant) when
 // the income kind writes no variant.

@@ -56,12 +56,18 @@ std::string Unescaped(std::string text) {
     return text;
 }
 
+std::vector<std::string> Split(const std::string& path) {
+    std::vector<std::string> parts;
+    std::istringstream in(path);
+    for (std::string part; std::getline(in, part, '/');) parts.push_back(part);
+    return parts;
+}
+
 // The element at a preview field path below "DATA": names separated by "/",
 // "NAME[n]" the n-th of repeated elements.
 const XmlNode& ElementAt(const XmlNode& data, const std::string& path) {
     const XmlNode* node = &data;
-    std::istringstream in(path);
-    for (std::string part; std::getline(in, part, '/');) {
+    for (const std::string& part : Split(path)) {
         const std::size_t open = part.find('[');
         if (open == std::string::npos) {
             node = &(*node)[part];
@@ -136,6 +142,7 @@ protected:
 TEST_F(StatementReviewTest, ThePreviewShowsTheFiguresOfTheFileForEveryDemoDataSetAndIncomeKind) {
     demo_.emplace();
     int variants = 0;
+    std::size_t breakdownRowFields = 0;
     for (const refdb::BuiltDataset& set : demo_->Root().Datasets) {
         demo_->Disconnect();
         demo_->Connect(set.Record);
@@ -159,8 +166,12 @@ TEST_F(StatementReviewTest, ThePreviewShowsTheFiguresOfTheFileForEveryDemoDataSe
                             if (!cell.contains("field")) continue;
                             const std::string field = cell["field"];
                             const std::string text = Unescaped(ElementAt(report["DATA"], field).text);
+                            if (field.find('[') != std::string::npos) ++breakdownRowFields;
                             if (cell["kind"] == "amount") {
-                                if (field.find('[') == std::string::npos) ++statementFields;
+                                const std::string section = Split(field).at(1);
+                                if (section == "SONEKIKEISANSYO" || section == "TUKIBETUURIAGESHIIRE" ||
+                                    section == "TAISYAKUTAISYOUHYO" || section == "SEIZOUGENKA")
+                                    ++statementFields;
                                 const long long value = cell["value"];
                                 byField[field] = value;
                                 EXPECT_EQ(text, value == 0 ? "" : std::to_string(value)) << field;
@@ -198,6 +209,7 @@ TEST_F(StatementReviewTest, ThePreviewShowsTheFiguresOfTheFileForEveryDemoDataSe
             for (const TFinding& f : CheckStatement(staged)) ADD_FAILURE() << f.Where << ": " << f.What;
         }
     }
+    EXPECT_GT(breakdownRowFields, 200u) << "the breakdown rows are compared as well";
     EXPECT_EQ(variants, 8) << "records 1, 2 and 6 as income kinds 1 and 2, record 3 and record 4";
     for (const auto& m : messages_.entries) ADD_FAILURE() << "message shown: " << m.text;
 }

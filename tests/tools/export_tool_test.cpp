@@ -691,8 +691,8 @@ TEST_F(ExportToolTest, ThePreviewAlignsFullWidthTextAndPrintsJson) {
     }
     EXPECT_GE(tables, 8u) << r.out;
     EXPECT_GT(fullWidthRows, 50u) << r.out;
-    EXPECT_NE(r.out.find("\n 1                          34,041,000\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n18  減価償却費                 990,600\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n 1  売上(収入)金額                    34,041,000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n18  減価償却費                           990,600\n"), std::string::npos) << r.out;
 
     r = Exec({"--operator", "10", "--password-stdin", "--record", "1", "--preview", "--format", "json"}, "demo");
     ASSERT_EQ(r.status, 0) << r.err;
