@@ -398,7 +398,8 @@ std::string PreviewAsText(const TStatementPreview& preview) {
 }
 
 std::string PreviewAsJson(const TStatementPreview& preview) {
-    using nlohmann::json;
+    // Keys in the order a person reads them.
+    using json = nlohmann::ordered_json;
     json pages = json::array();
     for (const TPreviewPage& page : preview.Pages) {
         json tables = json::array();
