@@ -36,8 +36,10 @@ bool Digits(std::string_view text, int& value) {
 
 }  // namespace
 
+std::int64_t AmountYen(core::Amount amount) { return RoundUnits(amount.Units(), core::Amount::kScale); }
+
 std::string AmountText(core::Amount amount) {
-    std::int64_t yen = RoundUnits(amount.Units(), core::Amount::kScale);
+    std::int64_t yen = AmountYen(amount);
     return yen == 0 ? std::string() : std::to_string(yen);
 }
 

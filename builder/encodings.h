@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ namespace zr::builder {
 // no grouping. An amount that rounds to zero yen gives "" (the importing
 // application reads an empty element as "nothing entered").
 std::string AmountText(core::Amount amount);
+// The whole yen AmountText writes (0 where it writes nothing).
+std::int64_t AmountYen(core::Amount amount);
 
 // A whole number (age, months, days) in decimal; zero gives "".
 std::string CountText(int value);

@@ -16,7 +16,7 @@ using platform::TXmlSaveDoc;
 using statements::TFudosanKessansyoRec;
 using statements::TFudosanSyotokuRec;
 
-constexpr int kNoteWidth = 40;
+constexpr int kNoteWidth = kFudosanNoteWidth;
 constexpr int kNoteLines = 25;
 
 // The elements of one let property, in the importing application's order. A

@@ -8,6 +8,9 @@
 
 namespace zr::builder {
 
+// Width in bytes of one note line ("TOKUSYUJIJOU…") of the variant.
+inline constexpr int kFudosanNoteWidth = 40;
+
 // Where the lines of the real-estate statement go in the intermediate file.
 // Store lines are 1-based (index 0 unused), slots 0-based; kNoSlot marks
 // totals and the lines the importing application computes itself. The balance

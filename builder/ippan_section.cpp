@@ -24,7 +24,7 @@ std::string_view KoujoSentakuCode(int koujokubun) {
     }
 }
 
-constexpr int kNoteWidth = 80;
+constexpr int kNoteWidth = kIppanNoteWidth;
 
 }  // namespace
 

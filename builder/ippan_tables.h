@@ -6,6 +6,9 @@
 
 namespace zr::builder {
 
+// Width in bytes of one note line ("TOKUSYUJIJOU…") of the variant.
+inline constexpr int kIppanNoteWidth = 80;
+
 // Where the lines of the general-business statement go in the intermediate
 // file. Store lines are 1-based (index 0 of every table is unused); slots are
 // 0-based positions of the staged arrays, written in ascending order. kNoSlot

@@ -15,7 +15,7 @@ using core::Amount;
 using platform::TXmlSaveDoc;
 using statements::TNougyouKessansyoRec;
 
-constexpr int kNoteWidth = 56;
+constexpr int kNoteWidth = kNougyouNoteWidth;
 
 // A crop row of the sales breakdown: fields, fruit trees, special facilities.
 template <class Rows>

@@ -8,6 +8,9 @@
 
 namespace zr::builder {
 
+// Width in bytes of one note line ("TOKUSYUJIJOU…") of the variant.
+inline constexpr int kNougyouNoteWidth = 56;
+
 // Where the lines of the agricultural statement go in the intermediate file.
 // Store lines are 1-based (index 0 unused); slots are 0-based positions of the
 // staged arrays, written in ascending order; kNoSlot marks subtotals, totals

@@ -12,6 +12,8 @@
 
 namespace zr::exporter {
 
+struct TStagedStatement;
+
 // A failure while writing the intermediate file. The message and Where are
 // UTF-8 because they are shown to the operator; Where names the operation and
 // step that failed and may be empty.
@@ -79,6 +81,9 @@ public:
 
     // Writes the data section; each target product's descriptor supplies it.
     virtual void SetDataNode(platform::TXmlSaveDoc& doc) = 0;
+    // The statement the last SetDataNode staged; null before one succeeded
+    // and for a descriptor that stages none.
+    virtual const TStagedStatement* Staged() const { return nullptr; }
 
     // "Zeltor.ini" in the settings folder.
     std::filesystem::path IniFilePath() const;

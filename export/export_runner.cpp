@@ -13,6 +13,7 @@
 #include "dataset/data_list.h"
 #include "dataset/data_module.h"
 #include "dataset/db_errors.h"
+#include "export/statement_stage.h"
 #include "export/syotokuzei_data_export.h"
 #include "export/version.h"
 #include "platform/codec.h"
@@ -376,17 +377,46 @@ TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
         d.SetSystemNode(doc);
         d.SetBasicNode(doc);
         d.SetDataNode(doc);
+        // The check comes before the saving so that a fault in it leaves no
+        // file that was reported as not written.
+        std::vector<TFinding> findings;
+        if (const TStagedStatement* staged = d.Staged()) findings = CheckStatement(*staged);
         doc.SaveToFile(d.ExportFile);
-        return {true, {}, doc.Repairs()};
+        return {true, {}, doc.Repairs(), std::move(findings), {}};
     } catch (const EDataExportError& e) {
-        return {false, std::string(e.what()) + "\r" + e.Where + "\r", {}, e.Cause};
+        return {false, std::string(e.what()) + "\r" + e.Where + "\r", {}, {}, e.Cause};
     } catch (const db::FbError& e) {
-        return {false, e.what(), {}, std::current_exception()};
+        return {false, e.what(), {}, {}, std::current_exception()};
     } catch (const std::exception& e) {
-        return {false, e.what()};
+        return {false, e.what(), {}, {}, {}};
     } catch (...) {
-        return {false, kFileFailed};
+        return {false, kFileFailed, {}, {}, {}};
     }
+}
+
+TExportRunner::TStatementReview TExportRunner::StageStatement() noexcept {
+    TStatementReview review;
+    try {
+        TComDataExport& d = *descriptor_;
+        // The whole document is built in memory, as for the file, so that the
+        // texts meet the same writer; it is never saved.
+        platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+        d.SetSystemNode(doc);
+        d.SetBasicNode(doc);
+        d.SetDataNode(doc);
+        const TStagedStatement* staged = d.Staged();
+        if (!staged) throw std::logic_error("the descriptor staged no statement");
+        review.Findings = CheckStatement(*staged);
+        review.Preview = BuildPreview(*staged);
+        review.Staged = true;
+    } catch (const EDataExportError& e) {
+        review.Error = std::string(e.what()) + "\r" + e.Where + "\r";
+    } catch (const std::exception& e) {
+        review.Error = e.what();
+    } catch (...) {
+        review.Error = "決算書データを作成できませんでした。";
+    }
+    return review;
 }
 
 bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) {
@@ -408,7 +438,14 @@ bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) 
         ShowMessage(MsgType::Error, outcome.Error);
         return Failed(MsgType::Error, kFileFailed);
     }
-    if (!outcome.Repairs.empty()) ShowMessage(MsgType::Warning, RepairText(outcome.Repairs));
+    // The findings name the repaired values as well.
+    if (!outcome.Findings.empty()) {
+        std::string text = "決算書の確認で次の点が見つかりました。\r" + FindingsAsText(outcome.Findings);
+        std::replace(text.begin(), text.end(), '\n', '\r');
+        ShowMessage(MsgType::Warning, text);
+    } else if (!outcome.Repairs.empty()) {
+        ShowMessage(MsgType::Warning, RepairText(outcome.Repairs));
+    }
     if (tellCreated) ShowMessage(MsgType::Information, "中間ファイルが作成されました。\r");
     return true;
 }
@@ -417,20 +454,45 @@ bool TExportRunner::Start(const fs::path& exportFile, dataset::LogonRequest logo
     return CreateDescriptor(0, exportFile, false) && StartEngine() && LogOn(std::move(logon));
 }
 
+bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+                            const TExportChoice& choice, bool writes) {
+    // The file is checked before the log-on and anything is read, and once
+    // more before it is written: only then are the data system folder of
+    // the log-on's mode and the data set's folder known.
+    if (!CreateDescriptor(0, choice.Output, false)) return false;
+    // A run that writes no file leaves the linkage settings alone.
+    if (!writes) descriptor_->KeepSettings = false;
+    if (!StartEngine() || (writes && !CheckOutputFile(choice.Output)) || !LogOn(std::move(logon))) return false;
+    const std::optional<std::string> chosen = record ? FolderOfRecord(*record) : folder;
+    return chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && (!writes || CheckOutputFile(choice.Output));
+}
+
+int TExportRunner::Review(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+                          const TExportChoice& choice, TStatementReview& review) {
+    result_ = kCreated;
+    try {
+        if (Prepare(std::move(logon), record, folder, choice, false) && !Cancelled()) {
+            review = StageStatement();
+            if (!review.Staged) {
+                ShowMessage(MsgType::Error, review.Error);
+                result_ = kFailed;
+            }
+        } else if (result_ == kCreated) {
+            result_ = kFailed;
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(MsgType::Error, e.what());
+        result_ = kFailed;
+    }
+    Release();
+    return result_;
+}
+
 int TExportRunner::Run(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
                        const TExportChoice& choice) {
     result_ = kCreated;
     try {
-        // The file is checked before the log-on and anything is read, and once
-        // more before it is written: only then are the data system folder of
-        // the log-on's mode and the data set's folder known.
-        bool done = CreateDescriptor(0, choice.Output, false) && StartEngine() && CheckOutputFile(choice.Output) &&
-                    LogOn(std::move(logon));
-        if (done) {
-            const std::optional<std::string> chosen = record ? FolderOfRecord(*record) : folder;
-            done = chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && CheckOutputFile(choice.Output) &&
-                   WriteFile();
-        }
+        const bool done = Prepare(std::move(logon), record, folder, choice, true) && WriteFile();
         if (!done && result_ == kCreated) result_ = kFailed;
     } catch (const std::exception& e) {
         ShowMessage(MsgType::Error, e.what());

@@ -10,6 +10,8 @@
 
 #include "dataset/logon.h"
 #include "export/data_export.h"
+#include "export/statement_check.h"
+#include "export/statement_preview.h"
 #include "platform/xml_save_doc.h"
 
 namespace zr::exporter {
@@ -115,14 +117,29 @@ public:
         std::string Error;
         // Values changed so that the file can carry them; told as a warning.
         std::vector<platform::TXmlSaveDoc::TTextRepair> Repairs;
+        // What the statement check found in the figures written.
+        std::vector<TFinding> Findings;
         // The database error behind a failure, if one was.
         std::exception_ptr Cause;
     };
     TWriteOutcome WriteDocument() noexcept;
-    // Tells the person how the writing went (the values that had to change
-    // as a warning; the success only when tellCreated) and sets the result;
-    // false when the file was not written.
+    // Tells the person how the writing went (the statement check's findings,
+    // or else the values that had to change, as a warning; the success only
+    // when tellCreated) and sets the result; false when the file was not
+    // written.
     bool ReportWrite(const TWriteOutcome& outcome, bool tellCreated);
+
+    // The statement staged as the file would be written from it, without
+    // writing anything, with the statement check's findings and the preview.
+    // Like WriteDocument it shows nothing and may run on a worker thread
+    // while nothing else uses the runner.
+    struct TStatementReview {
+        bool Staged = false;
+        std::string Error;  // why the statement could not be staged
+        std::vector<TFinding> Findings;
+        TStatementPreview Preview;
+    };
+    TStatementReview StageStatement() noexcept;
 
     // CreateDescriptor (without a caller), StartEngine and LogOn: what the
     // headless tool does before it lists or exports.
@@ -131,6 +148,12 @@ public:
     // (or the folder), the choice, the file. Returns the result code.
     int Run(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
             const TExportChoice& choice);
+    // The same run up to the staging of the statement (StageStatement), for
+    // the check and the preview: no file is named, written or checked, and
+    // the linkage settings stay as they were. The result code is kFailed
+    // (after a report) when the statement could not be staged.
+    int Review(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+               const TExportChoice& choice, TStatementReview& review);
 
     // Disconnects in order (also done when the runner goes). Never throws.
     void Release() noexcept;
@@ -151,6 +174,11 @@ private:
     bool Failed(platform::MsgType type, const std::string& message);
     bool Cancelled();
     bool MayUse(const std::string& folder);
+    // Start-up, log-on, the data set of the record (or the folder) and the
+    // choice; the output file is checked before and after the log-on when
+    // the run writes one.
+    bool Prepare(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+                 const TExportChoice& choice, bool writes);
 
     std::unique_ptr<TComDataExport> descriptor_;
     bool engineStarted_ = false;

@@ -17,4 +17,20 @@ struct TFinding {
     std::optional<long long> Expected, Actual;
 };
 
+struct TStagedStatement;
+
+// Checks the staged statement of any income kind: the balance sheet balances
+// at the start and at the end of the year, the totals and the income line of
+// the profit and loss agree with their lines, the monthly sales and
+// purchases add up to the annual lines, the depreciation schedule agrees with
+// the depreciation expense, and names what the file cannot carry as it
+// stands (a name cut at its byte width, a character replaced on the way to
+// Shift_JIS) and what leaves the statement empty. Findings come in the order
+// of the statement; none when all is well.
+std::vector<TFinding> CheckStatement(const TStagedStatement& staged);
+
+// The findings as lines for a terminal, one finding a line (two when it
+// compares figures); "問題は見つかりませんでした。" when there are none.
+std::string FindingsAsText(const std::vector<TFinding>& findings);
+
 }  // namespace zr::exporter

@@ -44,4 +44,20 @@ struct TStatementPreview {
     std::vector<TPreviewPage> Pages;
 };
 
+struct TStagedStatement;
+
+// The staged statement as pages: profit and loss, monthly sales and
+// purchases and cost of manufacturing where the statement has them, balance
+// sheet, breakdown tables, depreciation schedule. No pages when the income
+// kind writes no statement.
+TStatementPreview BuildPreview(const TStagedStatement& staged);
+
+// The pages as aligned tables for a terminal: amounts and numbers to the
+// right, text to the left, a full-width character counted as two columns.
+std::string PreviewAsText(const TStatementPreview& preview);
+
+// The pages as JSON: amounts and numbers as integers (whole yen), dates as
+// ISO 8601, each cell with the element it is written to ("field").
+std::string PreviewAsJson(const TStatementPreview& preview);
+
 }  // namespace zr::exporter

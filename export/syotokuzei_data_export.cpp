@@ -4,6 +4,7 @@
 
 #include "builder/syotoku_zei_data_make.h"
 #include "dataset/data_module.h"
+#include "platform/codec.h"
 #include "statements/fudosan_kessansyo_io.h"
 #include "statements/ippan_kessansyo_io.h"
 #include "statements/nougyou_kessansyo_io.h"
@@ -17,11 +18,11 @@ namespace {
 constexpr const char* kWhereData = "SetDataNode(DATAﾉｰﾄﾞを作成)";
 constexpr const char* kWhereLoad = "SetDataNode(決算書データを読込)";
 
-// The statement store of one code type, loaded; a failed reading never
-// reaches the builder, so no file is written with empty figures.
+// The statement store of one code type, loaded into the staging; a failed
+// reading never reaches the builder, so no file is written with empty figures.
 template <class Store>
-std::unique_ptr<Store> LoadStore(int taxTreatment) {
-    auto store = std::make_unique<Store>();
+void LoadStore(std::unique_ptr<Store>& store, int taxTreatment) {
+    store = std::make_unique<Store>();
     store->SetTransaction(dataset::DM().IBTransactionDAT);
     store->TaxKbn = taxTreatment;
     try {
@@ -31,7 +32,6 @@ std::unique_ptr<Store> LoadStore(int taxTreatment) {
         if (!e.Detail.empty()) where += ": " + e.Detail;
         throw EDataExportError(e.what(), where, 0, e.Cause);
     }
-    return store;
 }
 
 // The code type whose statement an income kind is written from: the
@@ -49,10 +49,29 @@ bool IncomeKindFits(int incomeKind, int codeType) {
     }
 }
 
+const char* VariantElement(int incomeKind) {
+    switch (incomeKind) {
+    case builder::kEigyouSyotoku: return "EIGYOUSYOTOKU";
+    case builder::kSonotaSyotoku: return "SONOTASYOTOKU";
+    case builder::kFudousanSyotoku: return "FUDOUSANSYOTOKU";
+    case builder::kNougyouSyotoku: return "NOUGYOUSYOTOKU";
+    default: return "";
+    }
+}
+
 }  // namespace
 
 void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
-    builder::TSyotokuZeiDataMake maker;
+    staged_.reset();
+    auto staged = std::make_unique<TStagedStatement>();
+    staged->IncomeKind = SyotokuSyurui;
+    staged->CodeType = CodeType;
+    staged->Variant = VariantElement(SyotokuSyurui);
+    staged->DataSetName = platform::SjisToUtf8(KomonsakiName);
+    staged->PeriodStart = PeriodStart;
+    staged->PeriodEnd = PeriodEnd;
+    staged->Breakdowns = IncludeBreakdowns;
+    builder::TSyotokuZeiDataMake& maker = staged->Maker;
     maker.CodeType = CodeType;
     maker.IncludeBreakdowns = IncludeBreakdowns;
 
@@ -61,22 +80,22 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
                                    std::to_string(SyotokuSyurui) + " の決算書データを作成できません。",
                                kWhereData);
 
-    // The store is freed on every path by its owner here.
-    std::unique_ptr<statements::TIppanKessansyoIO> ippan;
-    std::unique_ptr<statements::TFudosanKessansyoIO> fudosan;
-    std::unique_ptr<statements::TNougyouKessansyoIO> nougyou;
+    // The stores are owned by the staging, which the descriptor keeps.
+    auto& ippan = staged->Ippan;
+    auto& fudosan = staged->Fudosan;
+    auto& nougyou = staged->Nougyou;
     switch (CodeType) {
     case 1:  // general
     case 3:  // clinic: the general statement
-        ippan = LoadStore<statements::TIppanKessansyoIO>(TaxTreatment);
+        LoadStore(ippan, TaxTreatment);
         maker.AttachIppan(ippan->Rec);
         break;
     case 2:
-        fudosan = LoadStore<statements::TFudosanKessansyoIO>(TaxTreatment);
+        LoadStore(fudosan, TaxTreatment);
         maker.AttachFudosan(fudosan->Rec, fudosan->Rentals);
         break;
     case 4:
-        nougyou = LoadStore<statements::TNougyouKessansyoIO>(TaxTreatment);
+        LoadStore(nougyou, TaxTreatment);
         maker.AttachNougyou(nougyou->Rec);
         break;
     default:
@@ -94,6 +113,8 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     // "DATA" stays empty, which the importing application accepts.
     if (status != builder::kMakeDataStaged && status != builder::kMakeDataNone)
         throw EDataExportError("決算書データを作成できませんでした。", kWhereData);
+    staged->Repairs = doc.Repairs();
+    staged_ = std::move(staged);
 }
 
 }  // namespace zr::exporter

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "export/data_export.h"
+#include "export/statement_stage.h"
 
 namespace zr::exporter {
 
@@ -19,7 +22,14 @@ public:
     // the step and the failed reading), for the real-estate and agricultural
     // statements (code types 2 and 4, not in this build) and for a code type
     // without a statement. Errors of the XML writer pass through unchanged.
+    //
+    // The staged statement stays with the descriptor (Staged) until the next
+    // run, for the statement check and the preview.
     void SetDataNode(platform::TXmlSaveDoc& doc) override;
+    const TStagedStatement* Staged() const override { return staged_.get(); }
+
+private:
+    std::unique_ptr<TStagedStatement> staged_;
 };
 
 }  // namespace zr::exporter

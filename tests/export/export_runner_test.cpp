@@ -2,6 +2,8 @@
 // embedded engine and client/server through the test server.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -320,6 +322,42 @@ TEST_P(ExportRunnerTest, StepsOneByOneFillTheDescriptorWithTheDataSetsDefaults) 
     EXPECT_EQ(LoggedOnOperators(), 0);
     EXPECT_FALSE(fs::exists(dir_ / "out.xml"));
     EXPECT_EQ(runner.Result(), kCreated);
+}
+
+// What the wizard's summary page does on a worker thread: the statement is
+// staged with its findings and its preview, without a file and without a
+// word; a statement that cannot be staged says why, also without a word.
+TEST_P(ExportRunnerTest, TheStatementIsStagedOnAWorkerThreadWithoutAFileOrAWord) {
+    TExportRunner runner;
+    const fs::path out = dir_ / "out.xml";
+    ASSERT_TRUE(runner.Start(out, Logon("10", "demo"))) << AllMessages();
+    ASSERT_TRUE(runner.ConnectDataSet(root_.Datasets[0].Folder.string())) << AllMessages();
+    TExportChoice choice;
+    choice.Output = out;
+    ASSERT_TRUE(runner.FillDescriptor(choice));
+    messages_.entries.clear();
+
+    TExportRunner::TStatementReview review;
+    std::thread([&] { review = runner.StageStatement(); }).join();
+    ASSERT_TRUE(review.Staged) << review.Error;
+    EXPECT_TRUE(review.Findings.empty());
+    std::vector<std::string> titles;
+    for (const TPreviewPage& p : review.Preview.Pages) titles.push_back(p.Title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"損益計算書", "月別売上(収入)金額及び仕入金額", "製造原価の計算",
+                                                "貸借対照表", "内訳", "減価償却費の計算"}));
+    EXPECT_FALSE(fs::exists(out));
+
+    TExportRunner::TWriteOutcome written;
+    std::thread([&] { written = runner.WriteDocument(); }).join();
+    EXPECT_TRUE(written.Written) << written.Error;
+    EXPECT_TRUE(written.Findings.empty());
+    EXPECT_TRUE(fs::exists(out));
+
+    runner.Descriptor().SyotokuSyurui = 3;  // the real-estate statement of a general data set
+    std::thread([&] { review = runner.StageStatement(); }).join();
+    EXPECT_FALSE(review.Staged);
+    EXPECT_NE(review.Error.find("所得種類 3"), std::string::npos) << review.Error;
+    EXPECT_TRUE(messages_.entries.empty()) << AllMessages();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ExportRunnerTest, testing::Values(Mode::StandAlone, Mode::ClientServer),

@@ -14,7 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "db/firebird.h"
+#include "platform/codec.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
 #include "support/fb_test_server.h"
@@ -123,6 +126,17 @@ protected:
         q.Fetch();
         return q.AsInt("N");
     }
+    // Renames the account of the first spare expense line of the first data
+    // set beyond the 20 bytes the file keeps of an item name.
+    void RenameBeyondTheItemWidth() {
+        db::Attachment att;
+        att.Connect({root_.Datasets[0].Database.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        db::Statement(tr, platform::Sjis("UPDATE KAMOKUMST SET KNAME='製造設備保守点検及び技能研修費' WHERE KNAME='研修費'"))
+            .Execute();
+        tr.Commit();
+    }
     std::string DataSetStatus(int index) {
         return platform::IniFile(root_.Datasets.at(size_t(index)).Folder / "ACCDAT.ini").ReadString("DATASTS", "STATUS");
     }
@@ -143,7 +157,7 @@ TEST_F(ExportToolTest, HelpDocumentsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--operator", "--password-file", "--password-stdin", "--server", "--record", "--data",
                                "--output", "--income-kind", "--tax-included", "--tax-excluded", "--breakdowns", "--list",
-                               "--help"})
+                               "--check", "--preview", "--format", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -158,6 +172,10 @@ TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
         {{"--operator", "10", "--password-stdin", "--record", "1"}, "--output"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--output", "a.xml", "--income-kind", "5"}, "--income-kind"},
         {{"--frobnicate"}, "不明なオプションです: --frobnicate"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--check", "--output", "a.xml"}, "--output は指定できません"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--check", "--preview"}, "同時に指定できません"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--output", "a.xml", "--format", "json"}, "--format"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--preview", "--format", "csv"}, "--format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -652,6 +670,104 @@ TEST_F(ExportToolTest, MessagesSpeakOfSettingsNotButtons) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("ボタン"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zr::tools
+
+namespace zr::tools {
+namespace {
+
+// Display columns of a terminal line: its Shift_JIS bytes.
+std::size_t Columns(const std::string& utf8) { return platform::Utf8ToSjis(utf8).size(); }
+
+// --check prints what it found and writes nothing: exit 0 without findings,
+// 3 with findings, 2 when the statement cannot be staged; the data set and
+// the log-on are released either way.
+TEST_F(ExportToolTest, TheCheckExitsByWhatItFound) {
+    const std::vector<std::string> check = {"--operator", "10", "--password-stdin", "--check", "--record"};
+    auto run = [&](int record) {
+        std::vector<std::string> args = check;
+        args.push_back(std::to_string(record));
+        return Exec(args, "demo");
+    };
+    const fs::path settings = dir_ / "appdata" / "TaveloZaimu" / "ini" / "Zeltor.ini";
+    const bool settingsBefore = fs::exists(settings);
+    const std::string settingsText = settingsBefore ? ReadAll(settings) : "";
+
+    RunResult r = run(1);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "問題は見つかりませんでした。\n");
+
+    r = run(5);  // a corporation: no blue-return statement
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("個人データではありません"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    RenameBeyondTheItemWidth();
+    r = run(1);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out,
+              "警告: EIGYOUSYOTOKU/SONEKIKEISANSYO/KEIHI_YOBI1_KAMOKU: 「製造設備保守点検及び技能研修費」は 20 "
+              "バイトを超えるため「製造設備保守点検及び」に短縮されます(比較: 幅 / バイト数)。\n"
+              "    20 / 30 (差 10)\n");
+
+    EXPECT_EQ(fs::exists(settings), settingsBefore) << "the check writes no linkage settings";
+    if (settingsBefore) EXPECT_EQ(ReadAll(settings), settingsText);
+    EXPECT_EQ(DataSetStatus(0), "1");
+    EXPECT_EQ(LoggedOnOperators(), 0);
+
+    // The export itself goes on and tells the same as a warning.
+    const fs::path out = dir_ / "out.xml";
+    r = Export("10", "demo", 1, out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_NE(r.err.find("決算書の確認で次の点が見つかりました。"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("KEIHI_YOBI1_KAMOKU: 「製造設備保守点検及び技能研修費」"), std::string::npos) << r.err;
+}
+
+// The preview's tables are aligned in display columns: a full-width
+// character takes two, so every line of a table is as wide as its rule,
+// whose last column holds right-aligned amounts. The JSON form carries the
+// same figures as integers of yen.
+TEST_F(ExportToolTest, ThePreviewAlignsFullWidthTextAndPrintsJson) {
+    RunResult r = Exec({"--operator", "10", "--password-stdin", "--record", "1", "--preview"}, "demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = Split(r.out, '\n');
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "山田製作所 2024/01/01～2024/12/31 営業所得用");
+    std::size_t tables = 0, fullWidthRows = 0;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (lines[i].empty() || lines[i].find_first_not_of('-') != std::string::npos) continue;
+        // A rule: the heading above, the rows below up to a blank line.
+        ++tables;
+        const std::size_t width = lines[i].size();
+        const std::string& heading = lines[i - 1];
+        EXPECT_LE(Columns(heading), width) << heading;
+        // Tables whose last column is an amount on every row.
+        const bool amountLast = heading.ends_with(" 金額") || heading.ends_with(" 期末") || heading.ends_with(" 未償却残高");
+        for (std::size_t j = i + 1; j < lines.size() && !lines[j].empty() && lines[j].rfind("■", 0) != 0; ++j) {
+            if (Columns(lines[j]) != lines[j].size()) ++fullWidthRows;
+            if (amountLast) EXPECT_EQ(Columns(lines[j]), width) << lines[j];
+        }
+    }
+    EXPECT_GE(tables, 8u) << r.out;
+    EXPECT_GT(fullWidthRows, 50u) << r.out;
+    EXPECT_NE(r.out.find("\n 1  売上(収入)金額                    34,041,000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n18  減価償却費                           990,600\n"), std::string::npos) << r.out;
+
+    r = Exec({"--operator", "10", "--password-stdin", "--record", "1", "--preview", "--format", "json"}, "demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json preview = nlohmann::json::parse(r.out);
+    EXPECT_EQ(preview["title"], "山田製作所 2024/01/01～2024/12/31 営業所得用");
+    const nlohmann::json& sales = preview["pages"][0]["tables"][0]["rows"][0][2];
+    EXPECT_EQ(sales["value"], 34041000);
+    EXPECT_TRUE(sales["value"].is_number_integer());
+    EXPECT_EQ(sales["field"], "EIGYOUSYOTOKU/SONEKIKEISANSYO/URIAGEKINGAKU");
+    const nlohmann::json& firstAsset = preview["pages"].back()["tables"][0]["rows"][0][1];
+    EXPECT_EQ(firstAsset["kind"], "date");
+    EXPECT_EQ(firstAsset["date"], "2014-01-15");
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ namespace {
 using zr::exporter::TExportRunner;
 using zr::platform::MsgType;
 
+// Exit code of --check when it found something.
+constexpr int kFindings = 3;
+
 // The first line of the stream, without its line end.
 bool ReadFirstLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
@@ -48,6 +51,27 @@ int ListDataSets(TExportRunner& runner, zr::dataset::LogonRequest logon, const s
                   << s.CodeType << '\t' << s.Nendo << '\t' << ListField(s.Folder) << '\n';
     std::cout.flush();
     return zr::exporter::kCreated;
+}
+
+// --check and --preview: the statement staged without a file. The check's
+// findings go to standard output for --check (exit 3 when there are any) and
+// to standard error as warnings for --preview, whose output is the statement.
+int Review(TExportRunner& runner, zr::dataset::LogonRequest logon, const zr::tools::ExportOptions& options,
+           const zr::exporter::TExportChoice& choice) {
+    TExportRunner::TStatementReview review;
+    const int result = runner.Review(std::move(logon), options.Record, options.DataFolder, choice, review);
+    if (result != zr::exporter::kCreated) return result;
+    if (options.Check) {
+        std::cout << zr::exporter::FindingsAsText(review.Findings) << std::flush;
+        return review.Findings.empty() ? 0 : kFindings;
+    }
+    if (!review.Findings.empty())
+        std::cerr << "警告: 決算書の確認で次の点が見つかりました。\n" << zr::exporter::FindingsAsText(review.Findings);
+    std::cout << (options.PreviewFormat == zr::tools::ExportOptions::Format::Json
+                      ? zr::exporter::PreviewAsJson(review.Preview)
+                      : zr::exporter::PreviewAsText(review.Preview))
+              << std::flush;
+    return 0;
 }
 
 }  // namespace
@@ -97,5 +121,6 @@ int main(int argc, char** argv) {
     choice.TaxTreatment = options.TaxTreatment;
     choice.Breakdowns = options.Breakdowns;
     choice.Output = options.Output;
+    if (options.Check || options.Preview) return Review(runner, std::move(logon), options, choice);
     return runner.Run(std::move(logon), options.Record, options.DataFolder, choice);
 }

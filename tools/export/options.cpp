@@ -19,6 +19,7 @@ int ParseNumber(const std::string& option, const std::string& text) {
 
 ExportOptions ParseOptions(const std::vector<std::string>& args) {
     ExportOptions o;
+    bool formatGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
@@ -76,6 +77,18 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--breakdowns") {
             flag();
             o.Breakdowns = true;
+        } else if (name == "--check") {
+            flag();
+            o.Check = true;
+        } else if (name == "--preview") {
+            flag();
+            o.Preview = true;
+        } else if (name == "--format") {
+            const std::string format = value();
+            if (format == "text") o.PreviewFormat = ExportOptions::Format::Text;
+            else if (format == "json") o.PreviewFormat = ExportOptions::Format::Json;
+            else throw std::invalid_argument("--format は text または json です: " + format);
+            formatGiven = true;
         } else {
             throw std::invalid_argument("不明なオプションです: " + args[i] + "（--help で使い方を表示します）");
         }
@@ -84,13 +97,22 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
     if (o.OperatorCode.empty()) throw std::invalid_argument("--operator でオペレータコードを指定してください。");
     if (o.PasswordFile.empty() == !o.PasswordStdin)
         throw std::invalid_argument("--password-file と --password-stdin のどちらか一方を指定してください。");
+    if (formatGiven && !o.Preview) throw std::invalid_argument("--format は --preview と一緒に指定してください。");
+    if (o.Check && o.Preview) throw std::invalid_argument("--check と --preview は同時に指定できません。");
     if (o.List) {
-        if (o.Record || !o.DataFolder.empty() || !o.Output.empty())
-            throw std::invalid_argument("--list は --record, --data, --output と同時に指定できません。");
+        if (o.Record || !o.DataFolder.empty() || !o.Output.empty() || o.Check || o.Preview)
+            throw std::invalid_argument("--list は --record, --data, --output, --check, --preview と同時に指定できません。");
         return o;
     }
     if (o.Record.has_value() == !o.DataFolder.empty())
         throw std::invalid_argument("--record と --data のどちらか一方で会計データを指定してください。");
+    if (o.Check || o.Preview) {
+        // Nothing is written: a file named anyway would look as if it were.
+        if (!o.Output.empty())
+            throw std::invalid_argument(std::string(o.Check ? "--check" : "--preview") +
+                                        " は中間ファイルを作成しないため、--output は指定できません。");
+        return o;
+    }
     if (o.Output.empty()) throw std::invalid_argument("--output で中間ファイルを指定してください。");
     return o;
 }
@@ -127,14 +149,27 @@ std::string HelpText() {
                          (省略時は会計データの既定値)
   --breakdowns           「給料賃金の内訳」などの内訳情報を含めます
 
+決算書の確認 (中間ファイルは作成しません。--output は指定できません):
+  --check                決算書を確認し、見つかった点を表示します (貸借の一致、
+                         合計と内訳、月別の計、減価償却費、短縮される名称と
+                         Shift_JIS にない文字、空になる決算書)
+  --preview              決算書を表の形で表示します (全角文字は 2 桁で揃えます)
+  --format FORMAT        --preview の形式: text (既定) または json
+                         (json: 金額は円の整数、日付は ISO 8601、各値に
+                         中間ファイルの要素 "field")
+
 その他:
   --list                 利用できる会計データを 1 行に 1 件、タブ区切りで表示します:
                          レコード番号, データコード, データ名, データタイプ,
                          コードタイプ, 年度(期), フォルダ
   --help, -h             この説明を表示します
 
-終了コード: 0 中間ファイルを作成した (--list は表示した), 1 中断された,
-            2 失敗した (理由は標準エラー出力に表示します)。
+中間ファイルの作成時も、決算書の確認で見つかった点を警告として標準エラー出力に
+表示します (作成は止めません)。
+
+終了コード: 0 中間ファイルを作成した (--list, --preview は表示した; --check は
+            問題が見つからなかった), 1 中断された, 2 失敗した (理由は標準エラー
+            出力に表示します), 3 --check で問題が見つかった。
 )";
 }
 

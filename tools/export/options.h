@@ -21,6 +21,12 @@ struct ExportOptions {
     std::optional<int> IncomeKind;  // 1 business, 2 other, 3 real estate, 4 agriculture
     std::optional<int> TaxTreatment;  // 0 tax-included, 1 tax-excluded
     bool Breakdowns = false;
+    // --check: print the statement check's findings; --preview: print the
+    // statement; neither writes a file.
+    bool Check = false;
+    bool Preview = false;
+    enum class Format { Text, Json };
+    Format PreviewFormat = Format::Text;  // --format, with --preview only
 };
 
 // Reads the arguments (without the program name). Throws
