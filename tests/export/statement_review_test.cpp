@@ -186,8 +186,9 @@ TEST_F(StatementReviewTest, ThePreviewShowsTheFiguresOfTheFileForEveryDemoDataSe
                                                    [](const json& p) { return p["title"] == "製造原価の計算"; });
             EXPECT_EQ(statementFields, m.Soneki.size() + m.Tukibetu.size() + m.Taisyaku.size() +
                                            (manufacturing ? m.Seizou.size() : 0));
-            if (!manufacturing)
+            if (!manufacturing) {
                 for (core::Amount a : m.Seizou) EXPECT_EQ(a, core::Amount());
+            }
 
             // The last row of the schedule is its totals row.
             const std::string variant = staged.Variant;
@@ -260,6 +261,30 @@ TEST_F(StatementReviewTest, ANameCutAtItsWidthAndACharacterShiftJisCannotHoldAre
     EXPECT_NE(found[0].What.find("「製造設備保守点検及び技能研修費」"), std::string::npos) << found[0].What;
     EXPECT_NE(found[0].What.find("「製造設備保守点検及び」"), std::string::npos) << found[0].What;
     EXPECT_NE(found[1].What.find("1 バイト"), std::string::npos) << found[1].What;
+}
+
+// What leaves the statement empty: an empty chart (the depreciation
+// schedule, read from the asset register, then stands alone), no income kind,
+// no fiscal period.
+TEST_F(StatementReviewTest, WhatLeavesTheStatementEmptyIsNamed) {
+    demo_.emplace();
+    const refdb::BuiltDataset& set = demo_->Root().Datasets.at(0);
+    Spoil(set.Folder / "ACCDAT.FDB", {"DELETE FROM KAMOKUZAN", "DELETE FROM KAMOKUMST"});
+    TSyotokuzeiDataExport d(0, demo_->Dir() / "out.xml");
+    WriteFile(d, set.Record, builder::kEigyouSyotoku, demo_->Dir() / "out.xml");
+    EXPECT_EQ(Keys(CheckStatement(*d.Staged())),
+              (std::vector<FindingKey>{{Level::Warning, "決算書", std::nullopt, std::nullopt},
+                                       {Level::Warning, "減価償却費(損益計算書と製造原価)", 1830600, 0}}));
+
+    platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+    d.SyotokuSyurui = 0;
+    d.PeriodStart = core::Date();
+    d.SetSystemNode(doc);
+    d.SetDataNode(doc);
+    EXPECT_EQ(Keys(CheckStatement(*d.Staged())),
+              (std::vector<FindingKey>{{Level::Error, "基本情報", std::nullopt, std::nullopt},
+                                       {Level::Notice, "所得種類", std::nullopt, std::nullopt}}));
+    EXPECT_TRUE(BuildPreview(*d.Staged()).Pages.empty());
 }
 
 }  // namespace
