@@ -141,9 +141,5 @@ for rtt in $rtts; do
     cat "$work/err" >&2
     exit 1
   }
-  echo
-  echo "Operations that opened a turn:"
-  echo
-  sed -n 's/^op /    /p' "$work/stats"
   stop_relay
 done

@@ -10,10 +10,9 @@ opens a connection): the client waited for the server once.
 
 STATS_FILE is rewritten after every chunk with one line
     turns=N c2s=N s2c=N conns=N
-followed by one line per Firebird wire operation that opened a turn
-("op NAME COUNT"), so a caller can read the counts between the steps it times.
-The first four bytes of a client chunk are the operation code (XDR, big
-endian) of the first packet in it.
+so a caller can read the counts between the steps it times. (The operations
+themselves cannot be told apart here: after the log-on the wire is encrypted,
+Firebird 3's default WireCrypt.)
 """
 import asyncio
 import os
@@ -25,27 +24,13 @@ LISTEN, TARGET = int(sys.argv[1]), int(sys.argv[2])
 ONE_WAY = float(sys.argv[3]) / 2000.0
 STATS = sys.argv[4]
 
-# Operation codes of the Firebird wire protocol (src/remote/protocol.h).
-OPS = {1: "connect", 2: "exit", 3: "accept", 4: "reject", 6: "disconnect", 9: "response", 19: "attach",
-       20: "create", 21: "detach", 29: "transaction", 30: "commit", 31: "rollback", 34: "open_blob",
-       35: "get_segment", 36: "put_segment", 39: "close_blob", 40: "info_database", 42: "info_transaction",
-       43: "info_blob", 48: "prepare2", 50: "commit_retaining", 51: "rollback_retaining", 53: "reconnect",
-       56: "open_blob2", 57: "create_blob2", 59: "service_attach", 60: "service_detach", 61: "service_info",
-       62: "allocate_statement", 63: "execute", 64: "exec_immediate", 65: "fetch", 67: "free_statement",
-       68: "prepare_statement", 69: "set_cursor", 70: "info_sql", 76: "execute2", 81: "drop_database",
-       82: "service_attach", 85: "ping", 91: "cont_auth", 92: "cont_auth", 94: "crypt", 96: "crypt_key_callback",
-       97: "cond_accept"}
-
 stats = {"turns": 0, "c2s": 0, "s2c": 0, "conns": 0}
-ops = {}
 
 
 def write_stats():
     tmp = STATS + ".tmp"
     with open(tmp, "w") as f:
         f.write("turns=%(turns)d c2s=%(c2s)d s2c=%(s2c)d conns=%(conns)d\n" % stats)
-        for name, n in sorted(ops.items(), key=lambda kv: -kv[1]):
-            f.write("op %s %d\n" % (name, n))
     os.replace(tmp, STATS)
 
 
@@ -73,9 +58,6 @@ async def pipe(reader, writer, key, last):
         stats[key] += 1
         if key == "c2s" and last[0] != "c2s":
             stats["turns"] += 1
-            op = int.from_bytes(data[:4], "big") if len(data) >= 4 else -1
-            name = OPS.get(op, str(op))
-            ops[name] = ops.get(name, 0) + 1
         last[0] = key
         write_stats()
         await queue.put((time.monotonic() + ONE_WAY, data))
