@@ -64,15 +64,17 @@ void TKojinKessansyoIO::Load(int argument) {
     ClearRecord();
     GenkaList.clear();
     SyougakuList.clear();
-    LoadBalances();
-
     const char* where = SelectWhere();
     bool started = false;
     try {
+        // Started before the balances are read, so that their total names
+        // are read in it too (a transaction of their own costs two round
+        // trips on a server).
         if (!transaction_->InTransaction()) {
             transaction_->Start();
             started = true;
         }
+        LoadBalances();
         Select(argument);
         if (started) transaction_->Commit();
         started = false;
