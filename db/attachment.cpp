@@ -102,4 +102,6 @@ void Attachment::DropDatabase() {
 
 bool Attachment::Connected() const { return impl_->att != nullptr; }
 
+unsigned Attachment::ConnectionCount() const { return impl_->generation; }
+
 }  // namespace zr::db
