@@ -37,6 +37,11 @@ std::int64_t IntOrZero(std::string_view text) {
     return value;
 }
 
+std::string WithoutTrailingBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 // Runs work inside the data set's transaction, starting and ending it only
 // when none was active.
 template <class Work>
@@ -96,24 +101,37 @@ RegValue RegFromText(RegType type, std::string_view text) {
 
 RegValue ReadReg(std::string_view group, std::string_view code, RegType type, const RegValue& def) {
     const std::string text = InDataTransaction([&](db::Transaction& transaction) {
-        std::optional<std::string> stored;
-        {
-            db::Statement query(transaction, "SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
-            query.Set("AGROUP", group).Set("ACODE", code);
-            if (query.Fetch()) stored = query.AsString("ATEXT");
+        TDM& dm = DM();
+        const unsigned connection = dm.IBDatabaseDAT.ConnectionCount();
+        if (!dm.AccReg || dm.AccReg->Connection != connection) {
+            // Every setting in one query: on a server a query per setting
+            // costs a round trip each.
+            TDM::TAccRegCache cache;
+            cache.Connection = connection;
+            db::Statement query(transaction, "SELECT AGROUP,ACODE,ATEXT FROM ACCREG");
+            while (query.Fetch())
+                cache.Text.emplace(std::pair(WithoutTrailingBlanks(query.AsString("AGROUP")),
+                                             WithoutTrailingBlanks(query.AsString("ACODE"))),
+                                   query.AsString("ATEXT"));
+            dm.AccReg = std::move(cache);
         }
-        if (stored) return *stored;
+        const auto key = std::pair(WithoutTrailingBlanks(std::string(group)), WithoutTrailingBlanks(std::string(code)));
+        if (auto it = dm.AccReg->Text.find(key); it != dm.AccReg->Text.end()) return it->second;
         const std::string defText = RegText(def);
         db::Statement insert(transaction,
                              "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
         insert.Set("AGROUP", group).Set("ACODE", code).Set("ATYPE", RegTypeName(type)).Set("ATEXT", defText);
         insert.Execute();
+        // Kept only once the insert is committed (a rolled-back one is read
+        // again next time).
+        dm.AccReg.reset();
         return defText;
     });
     return RegFromText(type, text.empty() ? std::string_view(" ") : std::string_view(text));
 }
 
 void WriteReg(std::string_view group, std::string_view code, RegType type, const RegValue& value) {
+    DM().AccReg.reset();
     InDataTransaction([&](db::Transaction& transaction) {
         std::int64_t count = 0;
         {
@@ -140,6 +158,7 @@ void WriteReg(std::string_view group, std::string_view code, RegType type, const
 }
 
 void DeleteReg(std::string_view group, std::string_view code) {
+    DM().AccReg.reset();
     InDataTransaction([&](db::Transaction& transaction) {
         db::Statement erase(transaction,
                             "DELETE FROM ACCREG\n"

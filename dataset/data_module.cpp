@@ -274,7 +274,10 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
 
 bool TDM::AccDatDisConnected(const std::string& folder, bool updateInfo, bool dataList) {
     const std::string dir = folder.empty() ? Env().CurrentDataDir : folder;
-    if ((updateInfo || dataList) && IBDatabaseDAT.Connected()) {
+    // On a server the record is not written anywhere (the status file is the
+    // stand-alone data set's), and its reading was done when connecting: it
+    // is not read again (eight round trips).
+    if ((updateInfo || dataList) && Env().ConnectMode == kStandAlone && IBDatabaseDAT.Connected()) {
         TDataInfomation info;
         TDataInfomationRec rec;
         if (info.GetDataInfoRec(rec)) {
@@ -358,16 +361,18 @@ bool TDM::fnGetAccInfo() {
         }
         a.FacilityManaged = a.DataType == 3 && a.CodeType == 1;
 
-        for (const char* group : {"5880", "5580", "5680", "5780", "5688"})
-            a.TotalNames[group] = fnGetAccTotalName("PLUSNAME", group);
+        // The names and codes below are read with one query each instead of
+        // one per group or account (a round trip each on a server); each
+        // takes the value its own query (fnGetAccTotalName, SetSystemCode)
+        // would give.
+        const std::vector<std::string> groups = {"5880", "5580", "5680", "5780", "5688"};
+        a.TotalNames = AccTotalNames(groups);
         std::vector<std::string> fixed = {"現金", "仮払消費税", "仮受消費税", "繰越利益剰余金", "諸口"};
         if (a.DataType == 1) fixed.insert(fixed.end(), {"受取手形", "割引手形", "裏書手形"});
         if (a.DataType == 2) fixed.insert(fixed.end(), {"事業主貸", "事業主借", "元入金"});
         if (a.FacilityManaged) fixed.insert(fixed.end(), {"給料", "賞与", "賞与引当金繰入額", "退職給付費用", "前期繰越利益"});
-        for (const std::string& name : fixed) {
-            std::string kcode, userCode;
-            if (SetSystemCode(Sjis(name), kcode, userCode)) a.SystemCodes[Sjis(name)] = {kcode, userCode};
-        }
+        for (std::string& name : fixed) name = Sjis(name);
+        a.SystemCodes = SystemCodes(fixed);
 
         a.FirstCell = PeriodsBeforeMonth(a.KaisiNo);
         a.LastCell = PeriodNoOfDate(a.Sime, 0, a.Kimatu, a.Kimatu, a.Kishu);
@@ -656,6 +661,65 @@ std::string TDM::fnGetAccTotalName(const std::string& column, const std::string&
         ReportDbError(e, "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", false);
     }
     return {};
+}
+
+namespace {
+
+std::string WithoutTrailingBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// ":P0,:P1,..." for n parameters.
+std::string ParamList(std::size_t n) {
+    std::string list;
+    for (std::size_t i = 0; i < n; ++i) list += (i ? ",:P" : ":P") + std::to_string(i);
+    return list;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> TDM::AccTotalNames(const std::vector<std::string>& groups) {
+    std::map<std::string, std::string> names;
+    for (const std::string& g : groups) names[g];
+    if (groups.empty()) return names;
+    try {
+        OwnTransaction own(IBTransactionDAT);
+        db::Statement q(IBTransactionDAT,
+                        "SELECT KGROUP,PLUSNAME FROM ACCTOTALNAME WHERE KGROUP IN (" + ParamList(groups.size()) + ")");
+        for (std::size_t i = 0; i < groups.size(); ++i) q.Set("P" + std::to_string(i), groups[i]);
+        // A code compares as the CHAR column does, without trailing blanks;
+        // the last row of a code counts, as in fnGetAccTotalName.
+        while (q.Fetch()) {
+            auto it = names.find(WithoutTrailingBlanks(q.AsString("KGROUP")));
+            if (it != names.end()) it->second = q.AsString("PLUSNAME");
+        }
+        own.Commit();
+    } catch (const db::FbError& e) {
+        ReportDbError(e, "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", false);
+        for (auto& [group, name] : names) name.clear();
+    }
+    return names;
+}
+
+std::map<std::string, std::pair<std::string, std::string>> TDM::SystemCodes(const std::vector<std::string>& names) {
+    std::map<std::string, std::pair<std::string, std::string>> codes;
+    if (names.empty()) return codes;
+    OwnTransaction own(IBTransactionDAT);
+    db::Statement q(IBTransactionDAT,
+                    "SELECT A.KNAME,A.KCODE,K.USERCODE FROM ACCDEF2 A INNER JOIN KAMOKUMST K ON (A.KCODE=K.KCODE) "
+                    "WHERE A.KNAME IN (" +
+                        ParamList(names.size()) + ")");
+    for (std::size_t i = 0; i < names.size(); ++i) q.Set("P" + std::to_string(i), names[i]);
+    // The last row of a name counts, as in SetSystemCode; names compare
+    // without trailing blanks, as the column does.
+    while (q.Fetch()) {
+        const std::string kname = WithoutTrailingBlanks(q.AsString("KNAME"));
+        for (const std::string& name : names)
+            if (WithoutTrailingBlanks(name) == kname) codes[name] = {q.AsString("KCODE"), q.AsString("USERCODE")};
+    }
+    own.Commit();
+    return codes;
 }
 
 bool TDM::SetSystemCode(const std::string& name, std::string& kcode, std::string& userCode) {

@@ -3,8 +3,10 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/firebird.h"
 #include "core/amount.h"
@@ -97,6 +99,16 @@ public:
 
     TAccInfo AccInfo;
     TSysDef SysDef;
+    // The data set's settings records (ACCREG) as ReadReg reads them: the
+    // whole table, read with the first ReadReg of a connection (one query
+    // instead of one per setting), by group and code without trailing
+    // blanks; ATEXT of the first row of each. WriteReg and DeleteReg drop
+    // it, and a new connection reads it again.
+    struct TAccRegCache {
+        unsigned Connection = 0;  // IBDatabaseDAT.ConnectionCount() when read
+        std::map<std::pair<std::string, std::string>, std::string> Text;
+    };
+    std::optional<TAccRegCache> AccReg;
     bool AllDataAllowed = false;   // the log-on allowed the operator every data set
     bool DamageFound = false;      // the last verification failed
 
@@ -155,6 +167,13 @@ public:
     std::string fnGetAccTotalName(const std::string& column, const std::string& kgroup);
     // Account code and user code of a fixed account name (Shift_JIS).
     bool SetSystemCode(const std::string& name, std::string& kcode, std::string& userCode);
+    // fnGetAccTotalName("PLUSNAME", group) for each group, read in one query
+    // (every group is in the result, "" when it has no name or after a
+    // reported database error).
+    std::map<std::string, std::string> AccTotalNames(const std::vector<std::string>& groups);
+    // SetSystemCode for each name, read in one query: the names found, with
+    // their account code and user code. Throws db::FbError.
+    std::map<std::string, std::pair<std::string, std::string>> SystemCodes(const std::vector<std::string>& names);
     std::string funcGetSysReg(int opKey, const std::string& name, const std::string& type,
                               const std::string& defaultValue);
     bool funcPutSysReg(int opKey, const std::string& name, const std::string& type, const std::string& value);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "dataset/data_module.h"
 #include "dataset/db_errors.h"
@@ -81,20 +82,41 @@ std::vector<std::string> CauseLines(int mode, const db::FbError& e) {
 }
 
 // The operator's row: name, office flag and favourites, in a transaction of
-// its own when none is active.
-void ReadOperatorRow(int opcode) {
+// its own when none is active. The personal-number administrator flag is
+// read with them (one query instead of two); none when the table has no
+// such column, and the caller then reads it on its own (ReadMyNumberAdmin).
+std::optional<bool> ReadOperatorRow(int opcode) {
     TStartupEnv& env = Env();
     db::Transaction& tr = DM().IBTransactionDEF;
     db::OwnTransaction own(tr);
-    db::Statement q(tr, "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
-    q.Set("GROUPID", env.GroupId).Set("OPCODE", opcode);
-    if (q.Fetch()) {
-        env.OperatorName = q.AsString("OPNAME");
-        env.OfficeFlag = q.AsInt("JIMUSHO") == 1 ? 1 : 0;
-        env.Favorites = int(q.AsInt("OKINIIRI"));
+    std::optional<db::Statement> q;
+    bool withFlag = true;
+    try {
+        q.emplace(tr, "SELECT OPNAME,JIMUSHO,OKINIIRI,MYNUMBER_ADM FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
+        q->FieldCount();  // prepared now, also when the transaction was started here
+    } catch (const db::FbError&) {
+        q.reset();
+        withFlag = false;
+        q.emplace(tr, "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
     }
-    q.Close();
+    q->Set("GROUPID", env.GroupId).Set("OPCODE", opcode);
+    std::optional<bool> admin;
+    if (withFlag) admin = false;
+    if (q->Fetch()) {
+        env.OperatorName = q->AsString("OPNAME");
+        env.OfficeFlag = q->AsInt("JIMUSHO") == 1 ? 1 : 0;
+        env.Favorites = int(q->AsInt("OKINIIRI"));
+        if (withFlag) {
+            try {
+                admin = q->AsInt("MYNUMBER_ADM") == 1;
+            } catch (const std::exception&) {
+                admin = false;  // an error reads as "not", as in ReadMyNumberAdmin
+            }
+        }
+    }
+    q->Close();
     own.Commit();
+    return admin;
 }
 
 // The personal-number administrator flag; an error reads as "not".
@@ -178,8 +200,13 @@ LogonOutcome LogOn(const LogonRequest& request) {
     db::Transaction& tr = dm.IBTransactionDEF;
     try {
         std::int64_t num = 0, loginCode = 0, jobLevel = 0;
+        // The log-on procedure and the operator's rows in one transaction:
+        // on a server each transaction costs two round trips. It is
+        // committed once the rows are read (the log-on record with it), and
+        // rolled back when reading fails, so that no log-on record stays
+        // behind a failed log-on.
+        if (!tr.InTransaction()) tr.Start();
         {
-            if (!tr.InTransaction()) tr.Start();
             db::Statement q(tr,
                             "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
             std::string password = platform::Utf8ToSjis(request.Password);
@@ -194,10 +221,10 @@ LogonOutcome LogOn(const LogonRequest& request) {
             loginCode = q.AsInt("LOGINCODE");
             jobLevel = q.AsInt("JOBLEVEL");
             q.Close();
-            tr.Commit();
         }
         LogonOutcome o;
         o.Num = int(num);
+        if (num != 0 && num != 1) tr.Commit();
         if (num == -3) {
             o = Stay(LogonResult::AlreadyLoggedOn,
                      "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
@@ -221,8 +248,9 @@ LogonOutcome LogOn(const LogonRequest& request) {
         env.OperatorName.clear();
         env.OfficeFlag = 0;
         env.Favorites = 0;
-        ReadOperatorRow(int(loginCode));
-        env.MyNumberAdmin = ReadMyNumberAdmin(int(loginCode));
+        const std::optional<bool> admin = ReadOperatorRow(int(loginCode));
+        env.MyNumberAdmin = admin ? *admin : ReadMyNumberAdmin(int(loginCode));
+        tr.Commit();
         env.ServerWorkDir = env.ConnectMode == kClientServer ? ServerWorkDir(env) : std::string();
         platform::IniFile(env.SettingsFile).WriteInteger("APPLICATION", "CONNECT", env.ConnectMode);
         o.Result = LogonResult::Ok;
@@ -251,7 +279,12 @@ LogonOutcome LogOn(const LogonRequest& request) {
 
 bool LoadOperatorSettings() {
     TDM& dm = DM();
-    return dm.fnGetSysDef() && dm.LoadGengo();
+    // One transaction for all the reading (each reading would otherwise
+    // start and end its own: two round trips each on a server).
+    db::OwnTransaction own(dm.IBTransactionDEF);
+    if (!dm.fnGetSysDef() || !dm.LoadGengo()) return false;
+    own.Commit();
+    return true;
 }
 
 }  // namespace zr::dataset

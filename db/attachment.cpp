@@ -19,7 +19,31 @@ void AddCredentials(Xpb& dpb, const ConnectParams& p) {
     dpb.Int(isc_dpb_sql_dialect, kDialect);
 }
 
+// A handle freed with the server told (deferred to the next request), or only
+// let go when the connection is gone.
+void FreeHandle(IStatement* s) noexcept {
+    Status st;
+    s->free(&st);
+    if (st.Failed()) s->release();
+}
+
 }  // namespace
+
+void StatementCache::Put(const std::string& sql, IStatement* s) noexcept {
+    try {
+        if (idle.size() < kLimit) {
+            idle.emplace(sql, s);
+            return;
+        }
+    } catch (...) {
+    }
+    FreeHandle(s);
+}
+
+void StatementCache::Clear() noexcept {
+    for (auto& [sql, s] : idle) FreeHandle(s);
+    idle.clear();
+}
 
 Attachment::Attachment() : impl_(std::make_unique<Impl>()) {}
 
@@ -36,6 +60,7 @@ void Attachment::Connect(const ConnectParams& params) {
     IAttachment* att = Dispatcher()->attachDatabase(&st, params.Database.c_str(), dpb.Length(), dpb.Buffer());
     st.Check();
     impl_->att = att;
+    impl_->statements = std::make_shared<StatementCache>();
     ++impl_->generation;
     params_ = params;
 }
@@ -50,6 +75,7 @@ void Attachment::Create(const ConnectParams& params, int pageSize) {
     IAttachment* att = Dispatcher()->createDatabase(&st, params.Database.c_str(), dpb.Length(), dpb.Buffer());
     st.Check();
     impl_->att = att;
+    impl_->statements = std::make_shared<StatementCache>();
     ++impl_->generation;
     params_ = params;
 }
@@ -57,6 +83,7 @@ void Attachment::Create(const ConnectParams& params, int pageSize) {
 void Attachment::Disconnect() noexcept {
     if (!impl_->att) return;
     impl_->EndTransactions();
+    impl_->statements.reset();  // the idle statements freed before the detach
     Status st;
     impl_->att->detach(&st);
     if (st.Failed()) impl_->att->release();
@@ -66,6 +93,7 @@ void Attachment::Disconnect() noexcept {
 void Attachment::DropDatabase() {
     if (!impl_->att) throw std::logic_error("Attachment::DropDatabase: not connected");
     impl_->EndTransactions();
+    impl_->statements.reset();
     Status st;
     impl_->att->dropDatabase(&st);
     st.Check();
@@ -73,5 +101,7 @@ void Attachment::DropDatabase() {
 }
 
 bool Attachment::Connected() const { return impl_->att != nullptr; }
+
+unsigned Attachment::ConnectionCount() const { return impl_->generation; }
 
 }  // namespace zr::db

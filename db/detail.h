@@ -10,8 +10,10 @@
 
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/amount.h"
@@ -169,8 +171,38 @@ struct Transaction::Impl {
     }
 };
 
+// The statements of one connection that were prepared and are no longer in
+// use, by their text: a statement made again with the same text takes one of
+// them instead of being prepared again, which on a server is a round trip.
+// A connection has its own (a new one with each Connect); a statement keeps
+// a weak reference, so that one outliving its connection frees its handle
+// instead. Before a statement that changes the metadata (DDL) runs, the
+// cache is emptied: a prepared statement holds its tables in use.
+struct StatementCache {
+    static constexpr std::size_t kLimit = 256;
+    std::unordered_multimap<std::string, Firebird::IStatement*> idle;
+
+    ~StatementCache() { Clear(); }
+
+    // The handle of an idle statement with the text, or null.
+    Firebird::IStatement* Take(const std::string& sql) {
+        auto it = idle.find(sql);
+        if (it == idle.end()) return nullptr;
+        Firebird::IStatement* s = it->second;
+        idle.erase(it);
+        return s;
+    }
+    // Keeps the handle for the next statement of that text (freed instead
+    // when the cache is full).
+    void Put(const std::string& sql, Firebird::IStatement* s) noexcept;
+    // Frees every idle handle. A free is sent to the server with the next
+    // request, so this costs no round trip.
+    void Clear() noexcept;
+};
+
 struct Attachment::Impl {
     Firebird::IAttachment* att = nullptr;
+    std::shared_ptr<StatementCache> statements;
     // Counts the connections made, so that a statement prepared on an earlier
     // one is prepared again.
     unsigned generation = 0;

@@ -65,6 +65,9 @@ public:
     void DropDatabase();
     bool Connected() const;
     const ConnectParams& Params() const { return params_; }
+    // Counts the connections made (Connect, Create): what was read on one
+    // connection can be told from another.
+    unsigned ConnectionCount() const;
 
     struct Impl;
     Impl* impl() const { return impl_.get(); }

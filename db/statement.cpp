@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <variant>
 
@@ -40,6 +41,8 @@ struct Statement::Impl {
     std::vector<Value> values;       // by index into names
 
     IStatement* stmt = nullptr;
+    std::weak_ptr<StatementCache> cache;  // of the connection it was prepared on
+    bool ddl = false;                     // changes the metadata: never kept
     Attachment::Impl* preparedOn = nullptr;
     unsigned preparedGeneration = 0;
     bool hasCursor = false;
@@ -52,6 +55,20 @@ struct Statement::Impl {
     bool ran = false;  // executed or opened since the last Close
     bool rowValid = false;
     std::uint64_t affected = 0;
+    bool affectedKnown = true;  // false: ask the statement (after an Execute)
+
+    std::uint64_t Affected() {
+        if (!affectedKnown) {
+            affectedKnown = true;
+            affected = 0;
+            if (stmt && Prepared()) {
+                Status st;
+                affected = stmt->getAffectedRecords(&st);
+                if (st.Failed()) affected = 0;
+            }
+        }
+        return affected;
+    }
 
     Impl(Transaction& t, std::string_view sql) : transaction(t), parsed(ParseNamedParams(sql)) {
         for (const std::string& n : parsed.Params) {
@@ -83,11 +100,19 @@ struct Statement::Impl {
         if (outMeta) outMeta->release();
         outMeta = nullptr;
         if (stmt) {
-            Status st;
-            stmt->free(&st);
-            if (st.Failed()) stmt->release();
+            // Kept for the next statement of the same text on the same
+            // connection; freed when the connection has gone since.
+            std::shared_ptr<StatementCache> keep = ddl ? nullptr : cache.lock();
+            if (keep) {
+                keep->Put(parsed.Sql, stmt);
+            } else {
+                Status st;
+                stmt->free(&st);
+                if (st.Failed()) stmt->release();
+            }
         }
         stmt = nullptr;
+        cache.reset();
         columns.clear();
     }
 
@@ -102,12 +127,25 @@ struct Statement::Impl {
         FreeStatement();
         IAttachment* att = CurrentAttachment();
         ITransaction* tra = ActiveTransaction();
+        Attachment::Impl* home = transaction.impl()->home;
         Status st;
-        IStatement* s = att->prepare(&st, tra, unsigned(parsed.Sql.size()), parsed.Sql.c_str(), kDialect,
-                                     IStatement::PREPARE_PREFETCH_METADATA);
-        st.Check();
+        // A statement of the same text prepared on this connection before
+        // and no longer used is taken as it is (its metadata came with its
+        // prepare and stays with the handle).
+        IStatement* s = home->statements ? home->statements->Take(parsed.Sql) : nullptr;
+        if (!s) {
+            s = att->prepare(&st, tra, unsigned(parsed.Sql.size()), parsed.Sql.c_str(), kDialect,
+                             IStatement::PREPARE_PREFETCH_METADATA);
+            st.Check();
+        }
         stmt = s;
-        preparedOn = transaction.impl()->home;
+        cache = home->statements;
+        {
+            Status ts;
+            const unsigned type = stmt->getType(&ts);
+            ddl = ts.Failed() || type == isc_info_sql_stmt_ddl;
+        }
+        preparedOn = home;
         preparedGeneration = preparedOn->generation;
         hasCursor = (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
         st.Check();
@@ -260,6 +298,11 @@ struct Statement::Impl {
     void Run() {
         EnsurePrepared();
         CloseCursor();
+        // The kept statements hold their tables in use, which a change of
+        // the metadata must not meet.
+        if (ddl) {
+            if (std::shared_ptr<StatementCache> c = cache.lock()) c->Clear();
+        }
         ITransaction* tra = ActiveTransaction();
         Input in;
         BuildInput(in);
@@ -269,11 +312,13 @@ struct Statement::Impl {
             cursor = stmt->openCursor(&st, tra, in.meta, inBuf, outMeta, 0);
             st.Check();
             affected = 0;
+            affectedKnown = true;
         } else {
             stmt->execute(&st, tra, in.meta, inBuf, outMeta, row.empty() ? nullptr : row.data());
             st.Check();
-            affected = stmt->getAffectedRecords(&st);
-            if (st.Failed()) affected = 0;
+            // Asked of the server only when wanted (RowsAffected): on a
+            // server the question is a round trip of its own.
+            affectedKnown = false;
             rowValid = !columns.empty();
             if (rowValid) LoadRowBlobs();
         }
@@ -489,7 +534,7 @@ Statement& Statement::Set(std::string_view name, core::Date value) {
 void Statement::Execute() { impl_->Run(); }
 bool Statement::Fetch() { return impl_->Fetch(); }
 void Statement::Close() { impl_->CloseCursor(); }
-std::uint64_t Statement::RowsAffected() const { return impl_->affected; }
+std::uint64_t Statement::RowsAffected() const { return impl_->Affected(); }
 
 int Statement::FieldCount() const {
     const_cast<Impl&>(*impl_).EnsurePrepared();

@@ -11,8 +11,10 @@ namespace zr::depreciation {
 
 namespace {
 
-constexpr const char* kSelectAsset =
-    "SELECT REC,SCODE,KANRI,KCODE,HCODE,BCODE,MEISYOU,SURYO,JYOKYO,GSKAHI,GSHOUHOU,GSSISANZEI,\n"
+// The columns the calculation reads, with those a schedule lists beside it
+// (MEISYOU, SURYO, SYOUKINKEI, TEKIYO).
+constexpr const char* kAssetColumns =
+    "REC,SCODE,KANRI,KCODE,HCODE,BCODE,MEISYOU,SURYO,JYOKYO,GSKAHI,GSHOUHOU,GSSISANZEI,\n"
     "SYUTODATE,SYUTOSWK,SIHAKCODE,SIHAHCODE,KOUNYUTAXCODE,KOUNYUKIN,KOUNYUTAX,KOUNYUTAXCALCU,ISINPKOUNYUTAX,SYUTOKIN,"
     "ISINPSYUTOKIN,\n"
     "KISYUMISYOUKIN,KISOKIN,ISINPKISOKIN,TAIYOUYY,SYOURITU,ISINPSYOURITU,\n"
@@ -21,9 +23,7 @@ constexpr const char* kSelectAsset =
     "SYOUKIKANSTR,SYOUKIKANEND,ISINPSYOUKIKAN,FUTUSYOUKIN,ISINPFUTUSYOUKIN,WARISYOUKIN,SYOUKINKEI,MATUMISYOUKIN,TEKIYO,"
     "TRANSKBN,ZANKAHOSYOUGAKU,JIGYOUWARIAI_NEW AS JIGYOUWARIAI,\n"
     "KAITEISYUTOKUKAGAKU,KAITEISYUTOKUKAGAKU_INPUT,ISINPKAITEISYUTOKUKAGAKU,TEIRITU250,TEIRITU200,TAIYONENSU200,"
-    "SYUTOKUKAGAKUCHOSEI\n"
-    "FROM KS_SISAN\n"
-    "WHERE REC=:REC";
+    "SYUTOKUKAGAKUCHOSEI\n";
 
 bool Flag(const db::Statement& q, const char* column) { return q.AsInt(column) == 1; }
 
@@ -94,20 +94,33 @@ TGenkaSyokyakuSisanCalc::TGenkaSyokyakuSisanCalc(db::Transaction& transaction, c
 TGenkaSyokyakuSisanCalc::~TGenkaSyokyakuSisanCalc() = default;
 
 void TGenkaSyokyakuSisanCalc::SetTransaction(db::Transaction& transaction) {
-    if (transaction_ == &transaction && query_) return;
+    if (transaction_ == &transaction) return;
+    // Prepared when first used: a caller that feeds rows (CalcRow) never
+    // needs it.
     query_.reset();
-    query_ = std::make_unique<db::Statement>(transaction, kSelectAsset);
     transaction_ = &transaction;
 }
 
 int TGenkaSyokyakuSisanCalc::CalcAsset(std::int64_t rec, TSyokyakuResult& result) {
     std::optional<TKsSisanRow> row;
     RunInTransaction(*transaction_, [&] {
+        if (!query_)
+            query_ = std::make_unique<db::Statement>(*transaction_, std::string("SELECT ") + kAssetColumns +
+                                                                        "FROM KS_SISAN\nWHERE REC=:REC");
         query_->Set("REC", rec);
         if (query_->Fetch()) row = ReadRow(*query_);
         query_->Close();
     });
     result = row ? CalcSyokyaku(facts_, *row) : TSyokyakuResult{};
+    return 1;
+}
+
+std::string TGenkaSyokyakuSisanCalc::SelectAssets(std::string_view orderBy) {
+    return std::string("SELECT ") + kAssetColumns + "FROM KS_SISAN\nORDER BY " + std::string(orderBy);
+}
+
+int TGenkaSyokyakuSisanCalc::CalcRow(const db::Statement& row, TSyokyakuResult& result) const {
+    result = CalcSyokyaku(facts_, ReadRow(row));
     return 1;
 }
 

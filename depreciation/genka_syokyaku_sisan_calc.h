@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "db/firebird.h"
 #include "depreciation/genka_syokyaku.h"
@@ -33,6 +35,15 @@ public:
     // transaction when none is active and commits it on the way out, also when
     // a database error (db::FbError) passes to the caller. Returns 1.
     int CalcAsset(std::int64_t rec, TSyokyakuResult& result);
+
+    // A query of every asset in the given order (an ORDER BY list), with the
+    // columns CalcRow reads and REC, MEISYOU, SURYO, SYOUKINKEI and TEKIYO:
+    // a schedule reads all its assets in one query instead of one CalcAsset
+    // (one query) per asset.
+    static std::string SelectAssets(std::string_view orderBy);
+    // Computes the current row of a SelectAssets query into result, as
+    // CalcAsset computes the asset of that record. Returns 1.
+    int CalcRow(const db::Statement& row, TSyokyakuResult& result) const;
 
     const TSyokyakuFacts& Facts() const { return facts_; }
 

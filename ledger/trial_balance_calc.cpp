@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "db/firebird.h"
@@ -332,15 +334,28 @@ void CalcBalanceFigures(TBalanceRows& rows, int lastRow, int excludeOpening, int
 }
 
 TotalNameLookup DbTotalNameLookup(db::Transaction& transaction) {
-    return [&transaction](const std::string& kgroup) -> std::optional<TTotalRowName> {
-        db::Statement q(transaction, "SELECT PLUSNAME,MINUSNAME,MODIFY FROM ACCTOTALNAME WHERE (KGROUP=:KGROUP)");
-        q.Set("KGROUP", kgroup);
-        if (!q.Fetch()) return std::nullopt;
-        auto trim = [](std::string s) {
-            while (!s.empty() && s.back() == ' ') s.pop_back();
-            return s;
-        };
-        return TTotalRowName{trim(q.AsString("PLUSNAME")), trim(q.AsString("MINUSNAME")), int(q.AsInt("MODIFY"))};
+    // The whole table is read with the first lookup, in one query: a query
+    // per lookup costs round trips of its own on a server. Codes compare as
+    // the CHAR column does, without trailing blanks; the first row of a code
+    // counts, as a lookup of its own would find it.
+    auto table = std::make_shared<std::optional<std::map<std::string, TTotalRowName>>>();
+    auto trim = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
+    return [&transaction, table, trim](const std::string& kgroup) -> std::optional<TTotalRowName> {
+        if (!*table) {
+            std::map<std::string, TTotalRowName> rows;
+            db::Statement q(transaction, "SELECT KGROUP,PLUSNAME,MINUSNAME,MODIFY FROM ACCTOTALNAME");
+            while (q.Fetch())
+                rows.emplace(trim(q.AsString("KGROUP")),
+                             TTotalRowName{trim(q.AsString("PLUSNAME")), trim(q.AsString("MINUSNAME")),
+                                           int(q.AsInt("MODIFY"))});
+            *table = std::move(rows);
+        }
+        const auto it = (*table)->find(trim(kgroup));
+        if (it == (*table)->end()) return std::nullopt;
+        return it->second;
     };
 }
 

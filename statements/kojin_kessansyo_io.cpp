@@ -64,15 +64,17 @@ void TKojinKessansyoIO::Load(int argument) {
     ClearRecord();
     GenkaList.clear();
     SyougakuList.clear();
-    LoadBalances();
-
     const char* where = SelectWhere();
     bool started = false;
     try {
+        // Started before the balances are read, so that their total names
+        // are read in it too (a transaction of their own costs two round
+        // trips on a server).
         if (!transaction_->InTransaction()) {
             transaction_->Start();
             started = true;
         }
+        LoadBalances();
         Select(argument);
         if (started) transaction_->Commit();
         started = false;
@@ -281,7 +283,6 @@ void TKojinKessansyoIO::LoadDepreciation(const TGenkaTarget& target) {
     if (int(regularCount) + *target.SmallAssets > target.PrintedCount) *target.Overflow = 1;
 
     depreciation::TGenkaSyokyakuSisanCalc calc;
-    calc.SetTransaction(*transaction_);
 
     // The lists hold what the counts above found. An asset the counts leave
     // out (no method stored, or a small asset dated after the period, which
@@ -289,12 +290,12 @@ void TKojinKessansyoIO::LoadDepreciation(const TGenkaTarget& target) {
     // schedule as well, so the lists and the overflow flag agree.
     GenkaList.reserve(regularCount);
     SyougakuList.reserve(smallCount);
-    const char* sql = target.General ? "SELECT REC,MEISYOU,SURYO,SYOUKINKEI,TEKIYO FROM KS_SISAN ORDER BY KANRI,REC"
-                                     : "SELECT REC,MEISYOU,SURYO,TEKIYO FROM KS_SISAN ORDER BY KANRI,REC";
-    db::Statement q(*transaction_, sql);
+    // One query for every asset: the calculator computes each from its row
+    // (one query per asset costs a round trip each on a server).
+    db::Statement q(*transaction_, depreciation::TGenkaSyokyakuSisanCalc::SelectAssets("KANRI,REC"));
     while (q.Fetch()) {
         depreciation::TSyokyakuResult r;
-        calc.CalcAsset(q.AsInt("REC"), r);
+        calc.CalcRow(q, r);
         TGenkaSyokyakuRec g = RowOfResult(r, q.AsString("MEISYOU"), q.AsDouble("SURYO"), q.AsString("TEKIYO"));
         if (r.Method == depreciation::kMethodExpensed) {
             if (r.InPeriod && SyougakuList.size() < smallCount) SyougakuList.push_back(std::move(g));

@@ -207,6 +207,18 @@ TEST_P(DataModuleTest, ConnectsReadsAndReleasesADataSet) {
     EXPECT_EQ(a.FirstCell, PeriodsBeforeMonth(a.KaisiNo));
     EXPECT_EQ(a.LastCell, PeriodNoOfDate(a.Sime, 0, a.Kimatu, a.Kimatu, a.Kishu));
     EXPECT_EQ(a.SystemCodes.count(platform::Sjis("元入金")), 1u);
+    // Read in one query each, the names and codes are those the reading one
+    // by one gives.
+    EXPECT_EQ(a.TotalNames.size(), 5u);
+    for (const auto& [group, name] : a.TotalNames) EXPECT_EQ(name, DM().fnGetAccTotalName("PLUSNAME", group)) << group;
+    for (const char* n : {"現金", "仮払消費税", "仮受消費税", "繰越利益剰余金", "諸口", "事業主貸", "事業主借", "元入金"}) {
+        std::string kcode, userCode;
+        const bool found = DM().SetSystemCode(platform::Sjis(n), kcode, userCode);
+        ASSERT_EQ(a.SystemCodes.count(platform::Sjis(n)), found ? 1u : 0u) << n;
+        if (found) {
+            EXPECT_EQ(a.SystemCodes.at(platform::Sjis(n)), std::make_pair(kcode, userCode)) << n;
+        }
+    }
 
     EXPECT_TRUE(DM().fnGetExistsOpeDefSisetu());
     const std::string version = DM().fnGetDataBaseVer();

@@ -339,6 +339,62 @@ TEST_P(Firebird, CallsProcedures) {
     EXPECT_EQ(exec.AsAmount("S"), Amount::FromUnits(-12499));
 }
 
+// A statement made again with the same text takes the one prepared before
+// (no second prepare on a server); it runs with its own parameters, two of
+// them live at once stay apart, and a change of the table afterwards is not
+// held up by the statements kept.
+TEST_P(Firebird, ReusesPreparedStatementsAndStillChangesMetadata) {
+    test_.Run({"CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(10))",
+               "INSERT INTO R VALUES (1, 'one')", "INSERT INTO R VALUES (2, 'two')"});
+    Transaction t(Db(), kReadCommitted);
+    t.Start();
+    auto text = [&](int id) {
+        Statement q(t, "SELECT TXT FROM R WHERE ID=:ID");
+        q.Set("ID", id);
+        return q.Fetch() ? q.AsString("TXT") : std::string("-");
+    };
+    EXPECT_EQ(text(1), "one");
+    EXPECT_EQ(text(2), "two");
+    EXPECT_EQ(text(3), "-");
+    {
+        Statement a(t, "SELECT TXT FROM R WHERE ID=:ID");
+        Statement b(t, "SELECT TXT FROM R WHERE ID=:ID");
+        a.Set("ID", 1);
+        b.Set("ID", 2);
+        ASSERT_TRUE(a.Fetch());
+        ASSERT_TRUE(b.Fetch());
+        EXPECT_EQ(a.AsString("TXT"), "one");
+        EXPECT_EQ(b.AsString("TXT"), "two");
+    }
+    {
+        Statement upd(t, "UPDATE R SET TXT=:TXT WHERE ID<=:ID");
+        upd.Set("TXT", "x").Set("ID", 2).Execute();
+        EXPECT_EQ(upd.RowsAffected(), 2u);
+        upd.Set("ID", 1).Execute();
+        EXPECT_EQ(upd.RowsAffected(), 1u);
+    }
+    t.Commit();
+    // A change of the table after its statements were kept: the kept ones
+    // do not hold it up, and statements prepared afterwards see the change.
+    test_.Run({"ALTER TABLE R ADD N INTEGER", "UPDATE R SET N = ID * 10"});
+    t.Start();
+    {
+        Statement q(t, "SELECT N FROM R WHERE ID=:ID");
+        q.Set("ID", 2);
+        ASSERT_TRUE(q.Fetch());
+        EXPECT_EQ(q.AsInt("N"), 20);
+    }
+    EXPECT_EQ(text(2), "x");
+    t.Commit();
+    // A new connection prepares anew.
+    Db().Disconnect();
+    Db().Connect(test_.Params());
+    test_.Run({"INSERT INTO R (ID, TXT) VALUES (3, 'new')"});
+    t.Start();
+    EXPECT_EQ(text(3), "new");
+    t.Commit();
+}
+
 TEST_P(Firebird, KeepsTransactionsApart) {
     test_.Run({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER)", "INSERT INTO T VALUES (1, 0)"});
 
