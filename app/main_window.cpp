@@ -681,6 +681,10 @@ void TForm1::RunExport() {
     if (!outcome.Written) progress.SetAnimeActive(false);
     progress.Hide();
     QApplication::restoreOverrideCursor();
+    // Page 5 has listed the statement check's findings, the values the file
+    // cannot carry as they stand among them; they are not told again.
+    outcome.Findings.clear();
+    outcome.Repairs.clear();
     const bool written = runner_->ReportWrite(outcome, commandLine_.Kind != CommandLineKind::Caller);
     resultCode_ = written ? kCreated : kFailed;
     running_ = false;

@@ -18,7 +18,14 @@
 #include "app/main_window.h"
 #include "controls/progress_dialog.h"
 #include "controls/wizard.h"
+#include "db/firebird.h"
+#include "platform/codec.h"
+#include "preview/findings_view.h"
+#include "preview/preview_pdf.h"
+#include "preview/preview_window.h"
+#include "support/embedded.h"
 #include "support/files.h"
+#include "support/pdf.h"
 #include "caller_listener.h"
 #include "wizard_driver.h"
 
@@ -190,6 +197,94 @@ TEST_F(WizardPages, AFailedRunKeepsThePreviousFileAndReportsTheFailure) {
     EXPECT_EQ(messages_.entries[1].text, "中間ファイルの作成に失敗しました。\r");
     EXPECT_EQ(ReadAll(file), "previous");
     EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 5 2"}));
+}
+
+// The last page lists what the statement check found under the summary and
+// opens the statement's preview, which is saved as a PDF from the keyboard;
+// the file is written all the same when the person goes on.
+TEST_F(WizardPages, TheLastPageListsTheFindingsAndOpensThePreview) {
+    // A spare expense account renamed beyond the width of its line.
+    {
+        db::Attachment att;
+        att.Connect(test::Embedded(fs::path(Folder(1)) / "ACCDAT.FDB"));
+        db::Transaction tr(att, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement(tr, platform::Utf8ToSjis("UPDATE KAMOKUMST SET KNAME = '製造設備保守点検及び技能研修費' "
+                                               "WHERE KCODE = '618'"))
+            .Execute();
+        tr.Commit();
+    }
+    const fs::path file = dir_ / "out.xml";
+    const fs::path pdf = dir_ / "kessan.pdf";
+    TForm1 form({});
+    ASSERT_TRUE(form.Created() && form.Initialize());
+    Start(form, {[](dataselect::TDataSentakuBox* box) { test::ChooseRecord(box, 1); }});
+    if (HasFatalFailure()) return;
+    ChooseAndGoOn(form);
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(Page(form), QStringLiteral("page4"));
+    form.Edit4a->setText(QString::fromStdString(file.string()));
+    Press(form, Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(Page(form), QStringLiteral("page5"));
+
+    auto* findings = form.findChild<preview::TFindingsView*>(QStringLiteral("FindingsList"));
+    ASSERT_TRUE(findings);
+    ASSERT_EQ(findings->count(), 1);
+    EXPECT_TRUE(findings->item(0)->text().contains(QStringLiteral("製造設備保守点検及び技能研修費")))
+        << findings->item(0)->text().toStdString();
+    EXPECT_TRUE(form.btnPreview->isEnabled());
+
+    // Alt+V opens the preview; in it Alt+P saves the PDF through the save
+    // dialog, answered from the keyboard, and Esc closes it.
+    std::string pages;
+    int sheets = 0;
+    QTimer drive;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name || QApplication::focusWidget() != name) return;
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, QString::fromStdString(pdf.string()));
+            QTest::keyClick(name, Qt::Key_Return);
+        } else if (auto* window = qobject_cast<preview::TPreviewWindow*>(modal)) {
+            if (pages.empty()) {
+                if (!window->isActiveWindow() || !QApplication::focusWidget()) return;
+                auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("PreviewTabs"));
+                for (int i = 0; tabs && i < tabs->count(); ++i) pages += tabs->tabText(i).toStdString() + "|";
+                if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+                    window->grab().save(QString::fromUtf8(shots) + QStringLiteral("/preview-window.png"));
+                std::string error;
+                sheets = preview::WritePreviewPdf(window->Preview(), dir_ / "expected.pdf", error);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+            } else if (fs::exists(pdf)) {
+                drive.stop();
+                // The off-screen platform does not give the window back its
+                // activation when the save dialog closes, as a desktop does.
+                window->activateWindow();
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        }
+    });
+    drive.start(50);
+    Press(form, Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drive.isActive() && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_NE(pages.find("損益計算書|"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("貸借対照表|"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("減価償却費の計算|"), std::string::npos) << pages;
+    const std::string written = ReadAll(pdf);
+    EXPECT_TRUE(test::CompletePdf(written));
+    EXPECT_GE(sheets, 4);
+    EXPECT_EQ(test::PdfPageCount(written), sheets);
+
+    // The finding does not stop the export.
+    messages_.entries.clear();
+    Press(form, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+    EXPECT_EQ(form.ResultCode(), kCreated);
+    EXPECT_EQ(ReadAll(file).rfind("<?xml", 0), 0u);
+    EXPECT_TRUE(Told("中間ファイルが作成されました。"));
+    poll_.stop();
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "export/statement_preview.h"
+#include "support/pdf.h"
 
 namespace zr::test {
 
@@ -67,20 +67,6 @@ inline TStatementPreview LongTable(int rows) {
         table.Rows.push_back({Text(std::to_string(i % 12 + 1) + "月"), Yen(1000000 + i, "1,000,000"), Yen(i, "0")});
     p.Pages = {{"月別売上(収入)金額及び仕入金額", {table}}};
     return p;
-}
-
-// The number of page objects in a PDF file ("/Type /Page", not "/Pages").
-inline int PdfPageCount(const std::string& pdf) {
-    static const std::regex page(R"(/Type\s*/Page(?![A-Za-z]))");
-    return int(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
-}
-
-// A file that looks like a complete PDF: the header at the start and the end
-// of file marker at the end.
-inline bool CompletePdf(const std::string& pdf) {
-    std::string tail = pdf.substr(pdf.size() > 32 ? pdf.size() - 32 : 0);
-    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
-    return pdf.rfind("%PDF-", 0) == 0 && tail.size() >= 5 && tail.compare(tail.size() - 5, 5, "%%EOF") == 0;
 }
 
 }  // namespace zr::test
