@@ -14,8 +14,10 @@ fbdir=build/firebird-server
 ci=false
 case "${CI:-}" in ""|false|0) ;; *) ci=true ;; esac
 trap 'exit 130' INT TERM
-# The embedded engine's lock folder, private to this user as a desktop sets
-# it, must not reach the server the script starts.
+# The embedded engine's lock folder, private to this run as a desktop keeps
+# one private to its user: the tests' embedded attachments share it, and
+# lock files that a killed process left in the machine's common folder
+# cannot hold them up. It must not reach the server the script starts.
 lockdir=$(mktemp -d)
 trap 'scripts/firebird-server.sh stop "$fbdir"; rm -rf "$lockdir"' EXIT
 if FIREBIRD_LOCK="$lockdir" scripts/firebird-server.sh start "$fbdir"; then
@@ -28,7 +30,7 @@ else
   echo "Warning: no Firebird test server; the client/server database tests are skipped" >&2
 fi
 
-ctest --test-dir build --output-on-failure -j2 "$@"
+FIREBIRD_LOCK="$lockdir" ctest --test-dir build --output-on-failure -j2 "$@"
 
 # In CI (or with ZR_HARDEN=1): the unit and database tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, the same
@@ -39,7 +41,7 @@ harden=$ci
 case "${ZR_HARDEN:-}" in ""|false|0) ;; *) harden=true ;; esac
 if [ "$harden" = true ]; then
   start=$SECONDS
-  scripts/sanitize.sh
+  FIREBIRD_LOCK="$lockdir" scripts/sanitize.sh
   echo "Sanitizer pass: $((SECONDS - start)) s"
   start=$SECONDS
   scripts/fuzz.sh all "${ZR_FUZZ_SECONDS:-20}"
