@@ -272,32 +272,32 @@ TOutputProblem OutputFileProblem(const fs::path& file) {
     return TOutputProblem::None;
 }
 
-bool TExportRunner::CheckOutputFile(const fs::path& file) {
+bool TExportRunner::CheckOutputFile(const fs::path& file, const std::string& noun, const std::string& option) {
     // A name typed without a folder is written where the program runs.
     const fs::path target = file.empty() ? file : platform::WriteTarget(file);
     switch (OutputFileProblem(file)) {
         case TOutputProblem::None: return true;
         case TOutputProblem::NoName:
-            return Failed(MsgType::Warning, "中間ﾌｧｲﾙが指定されていません。\r--output で指定してください。\r");
+            return Failed(MsgType::Warning, noun + "が指定されていません。\r" + option + " で指定してください。\r");
         case TOutputProblem::RootFolder: {
             const std::string root = target.root_path().string();
             return Failed(MsgType::Warning, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + root +
                                                 ")直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してください。\r");
         }
         case TOutputProblem::NotWritable:
-            return Failed(MsgType::Warning, "中間ﾌｧｲﾙのﾌｫﾙﾀﾞ(" + target.parent_path().string() +
+            return Failed(MsgType::Warning, noun + "のﾌｫﾙﾀﾞ(" + target.parent_path().string() +
                                                 ")に書き込めません。\r書き込めるﾌｫﾙﾀﾞを指定してください。\r");
         case TOutputProblem::NotAFile:
-            return Failed(MsgType::Warning, "中間ﾌｧｲﾙに指定された(" + target.string() +
+            return Failed(MsgType::Warning, noun + "に指定された(" + target.string() +
                                                 ")はﾌｧｲﾙではありません。\rﾌｧｲﾙ名を指定してください。\r");
         case TOutputProblem::Database:
-            return Failed(MsgType::Warning, "中間ﾌｧｲﾙに指定された(" + target.string() +
+            return Failed(MsgType::Warning, noun + "に指定された(" + target.string() +
                                                 ")は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。\r別のﾌｧｲﾙ名を指定してください。\r");
         case TOutputProblem::DataFolder:
-            return Failed(MsgType::Warning, "中間ﾌｧｲﾙのﾌｫﾙﾀﾞ(" + target.parent_path().string() +
+            return Failed(MsgType::Warning, noun + "のﾌｫﾙﾀﾞ(" + target.parent_path().string() +
                                                 ")は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。\r別のﾌｫﾙﾀﾞを指定してください。\r");
         case TOutputProblem::ReadOnly:
-            return Failed(MsgType::Warning, "中間ﾌｧｲﾙ(" + target.string() +
+            return Failed(MsgType::Warning, noun + "(" + target.string() +
                                                 ")は読み取り専用です。\r書き込めるﾌｧｲﾙを指定してください。\r");
     }
     return true;
@@ -462,9 +462,13 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
     if (!CreateDescriptor(0, choice.Output, false)) return false;
     // A run that writes no file leaves the linkage settings alone.
     if (!writes) descriptor_->KeepSettings = false;
-    if (!StartEngine() || (writes && !CheckOutputFile(choice.Output)) || !LogOn(std::move(logon))) return false;
+    const auto checkFiles = [&] {
+        return (!writes || CheckOutputFile(choice.Output)) &&
+               (choice.Pdf.empty() || CheckOutputFile(choice.Pdf, "PDFﾌｧｲﾙ", "--pdf"));
+    };
+    if (!StartEngine() || !checkFiles() || !LogOn(std::move(logon))) return false;
     const std::optional<std::string> chosen = record ? FolderOfRecord(*record) : folder;
-    return chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && (!writes || CheckOutputFile(choice.Output));
+    return chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && checkFiles();
 }
 
 int TExportRunner::Review(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,

@@ -42,6 +42,9 @@ struct TExportChoice {
     std::optional<int> TaxTreatment;  // 0 tax included, 1 tax excluded; none: the data set's default
     bool Breakdowns = false;
     std::filesystem::path Output;
+    // The preview's PDF, when a review writes one; checked as the
+    // intermediate file is.
+    std::filesystem::path Pdf;
 };
 
 // What is wrong with a file named for the intermediate file, checked before
@@ -92,7 +95,10 @@ public:
     std::optional<std::string> FolderOfRecord(int record);
     // The file checks of the file page (OutputFileProblem) with the tool's
     // messages.
-    bool CheckOutputFile(const std::filesystem::path& file);
+    // noun: what the file is called in the messages; option: the
+    // command-line option that names it.
+    bool CheckOutputFile(const std::filesystem::path& file, const std::string& noun = "中間ﾌｧｲﾙ",
+                         const std::string& option = "--output");
     // Connects the data set in the folder (the one connected before is
     // disconnected first) and checks the operator's rights and the data
     // version. A refused data set is disconnected again with its status back

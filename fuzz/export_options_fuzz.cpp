@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(o.Record.has_value() != !o.DataFolder.empty(), "not exactly one data set");
     Check(!(o.Check && o.Preview), "check and preview at once");
     Check(o.Preview || o.PreviewFormat == zr::tools::ExportOptions::Format::Text, "a format without the preview");
-    // The check and the preview write nothing, so they take no file.
-    Check((o.Check || o.Preview) == o.Output.empty(), "an output file missing, or given to a run that writes none");
+    // The check, the preview and its PDF write no intermediate file, so they
+    // take none.
+    Check((o.Check || o.Preview || !o.Pdf.empty()) == o.Output.empty(),
+          "an output file missing, or given to a run that writes none");
     Check(!o.IncomeKind || (*o.IncomeKind >= 1 && *o.IncomeKind <= 4), "income kind out of range");
     Check(!o.TaxTreatment || *o.TaxTreatment == 0 || *o.TaxTreatment == 1, "tax treatment out of range");
     return 0;

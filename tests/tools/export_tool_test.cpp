@@ -22,6 +22,7 @@
 #include "refdb/builder.h"
 #include "support/fb_test_server.h"
 #include "support/files.h"
+#include "support/pdf.h"
 #include "support/tcp_relay.h"
 #include "support/temp_dir.h"
 
@@ -157,7 +158,7 @@ TEST_F(ExportToolTest, HelpDocumentsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--operator", "--password-file", "--password-stdin", "--server", "--record", "--data",
                                "--output", "--income-kind", "--tax-included", "--tax-excluded", "--breakdowns", "--list",
-                               "--check", "--preview", "--format", "--help"})
+                               "--check", "--preview", "--format", "--pdf", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -176,6 +177,8 @@ TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
         {{"--operator", "10", "--password-stdin", "--record", "1", "--check", "--preview"}, "同時に指定できません"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--output", "a.xml", "--format", "json"}, "--format"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--preview", "--format", "csv"}, "--format"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--pdf", "k.pdf", "--output", "a.xml"},
+         "--pdf は中間ファイルを作成しないため"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -768,6 +771,32 @@ TEST_F(ExportToolTest, ThePreviewAlignsFullWidthTextAndPrintsJson) {
     const nlohmann::json& firstAsset = preview["pages"].back()["tables"][0]["rows"][0][1];
     EXPECT_EQ(firstAsset["kind"], "date");
     EXPECT_EQ(firstAsset["date"], "2014-01-15");
+}
+
+// --pdf writes the preview as a PDF and no intermediate file, with the
+// findings as warnings; a PDF named where a database or a data set's folder
+// is, is refused before anything is read, as the intermediate file is.
+TEST_F(ExportToolTest, ThePdfIsWrittenAndNeverOverADatabase) {
+    const fs::path pdf = dir_ / "kessan.pdf";
+    RunResult r = Exec({"--operator", "10", "--password-stdin", "--record", "1", "--pdf", pdf.string()}, "demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string written = ReadAll(pdf);
+    EXPECT_TRUE(test::CompletePdf(written));
+    // Profit and loss, monthly figures, manufacturing, balance sheet,
+    // breakdowns and the depreciation schedule each start a sheet.
+    EXPECT_GE(test::PdfPageCount(written), 6);
+    EXPECT_NE(written.find("/FontFile2"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+
+    const fs::path database = root_.Datasets[0].Database;
+    const std::string before = ReadAll(database);
+    r = Exec({"--operator", "10", "--password-stdin", "--record", "1", "--pdf", database.string()}, "demo");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("PDFﾌｧｲﾙに指定された(" + database.string() + ")は財務ﾃﾞｰﾀﾍﾞｰｽのﾌｧｲﾙです。"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(ReadAll(database) == before);
+    EXPECT_EQ(LoggedOnOperators(), 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "export/export_runner.h"
 #include "platform/codec.h"
+#include "preview/preview_pdf.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
 #include "startup/startup_env.h"
@@ -53,25 +55,40 @@ int ListDataSets(TExportRunner& runner, zr::dataset::LogonRequest logon, const s
     return zr::exporter::kCreated;
 }
 
-// --check and --preview: the statement staged without a file. The check's
-// findings go to standard output for --check (exit 3 when there are any) and
-// to standard error as warnings for --preview, whose output is the statement.
+// The preview as a PDF file. Qt paints it without a display.
+bool WritePdf(const zr::exporter::TStatementPreview& preview, const std::string& file, const char* program) {
+    int argc = 3;
+    char platform[] = "-platform", offscreen[] = "offscreen";
+    char* argv[] = {const_cast<char*>(program), platform, offscreen, nullptr};
+    QGuiApplication app(argc, argv);
+    std::string error;
+    if (zr::preview::WritePreviewPdf(preview, file, error) > 0) return true;
+    zr::platform::ShowMessage(MsgType::Error, "PDFファイルの作成に失敗しました。\r" + error);
+    return false;
+}
+
+// --check, --preview and --pdf: the statement staged without an intermediate
+// file. The check's findings go to standard output for --check (exit 3 when
+// there are any) and to standard error as warnings otherwise; --preview
+// prints the statement, --pdf writes it.
 int Review(TExportRunner& runner, zr::dataset::LogonRequest logon, const zr::tools::ExportOptions& options,
-           const zr::exporter::TExportChoice& choice) {
+           const zr::exporter::TExportChoice& choice, const char* program) {
     TExportRunner::TStatementReview review;
     const int result = runner.Review(std::move(logon), options.Record, options.DataFolder, choice, review);
     if (result != zr::exporter::kCreated) return result;
     if (options.Check) {
         std::cout << zr::exporter::FindingsAsText(review.Findings) << std::flush;
-        return review.Findings.empty() ? 0 : kFindings;
-    }
-    if (!review.Findings.empty())
+    } else if (!review.Findings.empty()) {
         std::cerr << "警告: 決算書の確認で次の点が見つかりました。\n" << zr::exporter::FindingsAsText(review.Findings);
-    std::cout << (options.PreviewFormat == zr::tools::ExportOptions::Format::Json
-                      ? zr::exporter::PreviewAsJson(review.Preview)
-                      : zr::exporter::PreviewAsText(review.Preview))
-              << std::flush;
-    return 0;
+    }
+    if (options.Preview) {
+        std::cout << (options.PreviewFormat == zr::tools::ExportOptions::Format::Json
+                          ? zr::exporter::PreviewAsJson(review.Preview)
+                          : zr::exporter::PreviewAsText(review.Preview))
+                  << std::flush;
+    }
+    if (!options.Pdf.empty() && !WritePdf(review.Preview, options.Pdf, program)) return zr::exporter::kFailed;
+    return options.Check && !review.Findings.empty() ? kFindings : 0;
 }
 
 }  // namespace
@@ -121,6 +138,8 @@ int main(int argc, char** argv) {
     choice.TaxTreatment = options.TaxTreatment;
     choice.Breakdowns = options.Breakdowns;
     choice.Output = options.Output;
-    if (options.Check || options.Preview) return Review(runner, std::move(logon), options, choice);
+    choice.Pdf = options.Pdf;
+    if (options.Check || options.Preview || !options.Pdf.empty())
+        return Review(runner, std::move(logon), options, choice, argv[0]);
     return runner.Run(std::move(logon), options.Record, options.DataFolder, choice);
 }

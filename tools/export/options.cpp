@@ -83,6 +83,9 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--preview") {
             flag();
             o.Preview = true;
+        } else if (name == "--pdf") {
+            o.Pdf = value();
+            if (o.Pdf.empty()) throw std::invalid_argument("--pdf に PDF ファイルを指定してください。");
         } else if (name == "--format") {
             const std::string format = value();
             if (format == "text") o.PreviewFormat = ExportOptions::Format::Text;
@@ -100,16 +103,17 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
     if (formatGiven && !o.Preview) throw std::invalid_argument("--format は --preview と一緒に指定してください。");
     if (o.Check && o.Preview) throw std::invalid_argument("--check と --preview は同時に指定できません。");
     if (o.List) {
-        if (o.Record || !o.DataFolder.empty() || !o.Output.empty() || o.Check || o.Preview)
-            throw std::invalid_argument("--list は --record, --data, --output, --check, --preview と同時に指定できません。");
+        if (o.Record || !o.DataFolder.empty() || !o.Output.empty() || o.Check || o.Preview || !o.Pdf.empty())
+            throw std::invalid_argument(
+                "--list は --record, --data, --output, --check, --preview, --pdf と同時に指定できません。");
         return o;
     }
     if (o.Record.has_value() == !o.DataFolder.empty())
         throw std::invalid_argument("--record と --data のどちらか一方で会計データを指定してください。");
-    if (o.Check || o.Preview) {
-        // Nothing is written: a file named anyway would look as if it were.
+    if (o.Check || o.Preview || !o.Pdf.empty()) {
+        // No intermediate file is written: one named anyway would look as if it were.
         if (!o.Output.empty())
-            throw std::invalid_argument(std::string(o.Check ? "--check" : "--preview") +
+            throw std::invalid_argument(std::string(o.Check ? "--check" : o.Preview ? "--preview" : "--pdf") +
                                         " は中間ファイルを作成しないため、--output は指定できません。");
         return o;
     }
@@ -157,6 +161,8 @@ std::string HelpText() {
   --format FORMAT        --preview の形式: text (既定) または json
                          (json: 金額は円の整数、日付は ISO 8601、各値に
                          中間ファイルの要素 "field")
+  --pdf FILE             決算書のプレビューを PDF ファイルに書き出します
+                         (単独でも、--check, --preview と一緒でも使えます)
 
 その他:
   --list                 利用できる会計データを 1 行に 1 件、タブ区切りで表示します:
@@ -167,9 +173,10 @@ std::string HelpText() {
 中間ファイルの作成時も、決算書の確認で見つかった点を警告として標準エラー出力に
 表示します (作成は止めません)。
 
-終了コード: 0 中間ファイルを作成した (--list, --preview は表示した; --check は
-            問題が見つからなかった), 1 中断された, 2 失敗した (理由は標準エラー
-            出力に表示します), 3 --check で問題が見つかった。
+終了コード: 0 中間ファイルを作成した (--list, --preview は表示した; --pdf は
+            書き出した; --check は問題が見つからなかった), 1 中断された,
+            2 失敗した (理由は標準エラー出力に表示します), 3 --check で問題が
+            見つかった。
 )";
 }
 

@@ -27,6 +27,9 @@ struct ExportOptions {
     bool Preview = false;
     enum class Format { Text, Json };
     Format PreviewFormat = Format::Text;  // --format, with --preview only
+    // --pdf: the preview written as a PDF file (alone, or with --check or
+    // --preview); no intermediate file either.
+    std::string Pdf;
 };
 
 // Reads the arguments (without the program name). Throws
