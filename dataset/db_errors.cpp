@@ -32,8 +32,6 @@ constexpr const char* kEndingText =
     "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]後、何回かメッセージが表示される場合があります）"
     "\rアプリケーションが終了しましたら再起動して下さい。\r";
 constexpr const char* kEndingTextHeadless = "\r\r処理を中止して終了します。\r";
-constexpr const char* kNetworkLostText =
-    "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。";
 constexpr const char* kNoAutoStoreNote = "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r";
 
 std::string Now() {

@@ -23,6 +23,9 @@ inline constexpr std::int64_t kIscBugCheck = 335544333;      // internal consist
 // went down in the middle of a conversation), the connection was lost
 // (335544741) or the server shut it down (335544856).
 bool ConnectionLost(const db::FbError& error);
+// What the person is told of a lost connection.
+inline constexpr const char* kNetworkLostText =
+    "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。";
 
 // Reports database errors and remembers whether one of them was fatal. The
 // program has one (ProcessDbErrorReporter); tests make their own so that a

@@ -76,6 +76,8 @@ std::vector<std::string> CauseLines(int mode, const db::FbError& e) {
                                     : "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。",
                 "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。"};
     }
+    // The server went away in the middle of the log-on's conversation.
+    if (ConnectionLost(e)) return {kConnectFailed, kNetworkLostText};
     return {kConnectFailed, "[例外内容]",
             "(IBXエラーコード:" + std::to_string(e.ErrorCode()) + ") " +
                 IscExplanation(e.ErrorCode(), e.SqlCode, platform::SjisToUtf8(e.what()))};

@@ -144,6 +144,8 @@ private:
                 return slot == kNoSlot ? std::string() : Field("TAISYAKUTAISYOUHYO", v_.BalanceNames[std::size_t(slot)]);
             };
             std::string name = Utf8(core::Trim(l.Name));
+            for (const auto& [n, label] : assets ? v_.AssetLabels : v_.LiabilityLabels)
+                if (name.empty() && n == line) name = label;
             if (name.empty() && line == int(side.size())) name = "合計";
             table.Rows.push_back({NumberCell(line), Title("TAISYAKUTAISYOUHYO", titles, line, l, std::move(name)),
                                   AmountCell(l.Kishu, field(s.opening)), AmountCell(l.Kimatu, field(s.closing))});

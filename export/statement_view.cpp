@@ -67,6 +67,9 @@ TStatementView ViewOf(const TStagedStatement& s) {
         v.BalanceNames = kIppanBalanceNames;
         v.AssetTitles = kIppanAssetItemNames;
         v.LiabilityTitles = kIppanLiabilityItemNames;
+        v.AssetLabels = {{3, "定期預金"}, {5, "受取手形"}, {7, "有価証券"},
+                         {9, "前払金"},   {10, "貸付金"},  {12, "建物附属設備"}};
+        v.LiabilityLabels = {{5, "前受金"}, {24, "青色申告特別控除前の所得金額"}};
         v.IncomeLine = 43;
         v.SalesLine = 1;
         v.PurchasesLine = 3;

@@ -47,6 +47,8 @@ struct TStatementView {
     std::span<const TTaisyakuTaisyouhyoRec> Assets, Liabilities;  // lines 1-25
     std::span<const std::string> BalanceNames;           // by balance slot
     std::span<const builder::NamedLine> AssetTitles, LiabilityTitles;
+    // What the form prints for balance-sheet lines that have no account.
+    std::vector<std::pair<int, std::string_view>> AssetLabels, LiabilityLabels;
     int IncomeLine = 0;     // profit and loss line of the income before the special deduction
     int SalesLine = 0;      // the annual sales and purchases lines where monthly figures exist
     int PurchasesLine = 0;

@@ -181,9 +181,9 @@ TEST_P(ExportRunnerTest, ADataSetOfAnOlderVersionIsRefused) {
     EXPECT_EQ(LoggedOnOperators(), 0);
 }
 
-// A data set whose database is damaged, cut short or gone fails with a
-// message naming its folder, and nothing is written.
-TEST_P(ExportRunnerTest, ADamagedOrMissingDataSetFailsNamingIt) {
+// A data set whose database is damaged, cut short, gone or held by another
+// program fails with a message naming its folder, and nothing is written.
+TEST_P(ExportRunnerTest, ADamagedMissingOrHeldDataSetFailsNamingIt) {
     struct Case {
         const char* what;
         void (*harm)(const fs::path& database);
@@ -200,10 +200,10 @@ TEST_P(ExportRunnerTest, ADamagedOrMissingDataSetFailsNamingIt) {
     const fs::path database = root_.Datasets[0].Database;
     const fs::path saved = dir_ / "saved.fdb";
     fs::copy_file(database, saved);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // The run fails naming the data set's folder, leaves the previous file
+    // and releases everything.
+    const auto refused = [&] {
         messages_.entries.clear();
-        c.harm(database);
         const fs::path out = ExistingOutput();
         TExportChoice choice;
         choice.Output = out;
@@ -217,6 +217,11 @@ TEST_P(ExportRunnerTest, ADamagedOrMissingDataSetFailsNamingIt) {
         EXPECT_EQ(ReadAll(out), "previous file");
         EXPECT_FALSE(dataset::HasDataModule());
         EXPECT_EQ(LoggedOnOperators(), 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.harm(database);
+        refused();
         fs::copy_file(saved, database, fs::copy_options::overwrite_existing);
     }
 
@@ -227,18 +232,8 @@ TEST_P(ExportRunnerTest, ADamagedOrMissingDataSetFailsNamingIt) {
     if (server_) {
         db::Attachment held;
         held.Connect({database.string(), "TAVELO", "tavelo", "SJIS_0208"});
-        messages_.entries.clear();
-        const fs::path out = ExistingOutput();
-        TExportChoice choice;
-        choice.Output = out;
-        {
-            TExportRunner runner;
-            EXPECT_EQ(runner.Run(Logon("10", "demo"), 1, {}, choice), kFailed);
-        }
-        EXPECT_TRUE(Told("データの接続に失敗しました。\rデータフォルダ:" + root_.Datasets[0].Folder.string()))
-            << AllMessages();
-        EXPECT_EQ(ReadAll(out), "previous file");
-        EXPECT_EQ(LoggedOnOperators(), 0);
+        SCOPED_TRACE("held by another program");
+        refused();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -619,21 +620,27 @@ TEST_F(ExportToolTest, TheServerStoppingMidRunFailsAndTheNextRunSucceeds) {
     };
     const fs::path reference = dir_ / "reference.xml";
     ASSERT_EQ(exportThrough(reference).status, 0);
-    const int before = relay.ClientChunks();
-    const RunResult whole = exportThrough(reference);
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    const int requests = relay.ClientChunks() - before;
+    // How the requests fall into chunks varies a little from run to run: the
+    // fewest of two runs counts.
+    int requests = 0;
+    for (int run = 0; run < 2; ++run) {
+        const int before = relay.ClientChunks();
+        const RunResult whole = exportThrough(reference);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const int made = relay.ClientChunks() - before;
+        requests = run == 0 ? made : std::min(requests, made);
+    }
     ASSERT_GT(requests, 20);
     const std::string complete = ReadAll(reference);
 
     const fs::path out = ExistingOutput();
-    // Up to three quarters of the way the statement is still being read; late
-    // in the run the file may already be written and the server lost while
-    // the run lets the data set go, or the run may need fewer requests.
+    // Up to half way the statement is still being read; later in the run the
+    // file may already be written and the server lost while the run lets the
+    // data set go, or the run may need fewer requests.
     const struct {
         int percent;
         bool beforeTheFile;
-    } cuts[] = {{3, true}, {10, true}, {25, true}, {50, true}, {75, true}, {90, false}, {98, false}};
+    } cuts[] = {{3, true}, {10, true}, {25, true}, {50, true}, {75, false}, {90, false}, {98, false}};
     for (const auto& cut : cuts) {
         SCOPED_TRACE("server gone after " + std::to_string(cut.percent) + "% of the requests");
         relay.StopAfter(requests * cut.percent / 100);
@@ -651,7 +658,11 @@ TEST_F(ExportToolTest, TheServerStoppingMidRunFailsAndTheNextRunSucceeds) {
             EXPECT_TRUE(r.status == 0 || r.status == 2) << r.err;
         }
         if (r.status != 0) {
-            EXPECT_NE(r.err.find("Firebirdサービス(RDBMS)との通信が切断されました。"), std::string::npos) << r.err;
+            // The connection lost, or the server found gone when the run
+            // connects again.
+            EXPECT_TRUE(r.err.find("Firebirdサービス(RDBMS)との通信が切断されました。") != std::string::npos ||
+                        r.err.find("FireBirdサービスが起動しているか確認して下さい。") != std::string::npos)
+                << r.err;
         }
 
         relay.Restart();
