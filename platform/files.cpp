@@ -105,7 +105,10 @@ void RemoveStaleTemporaries(const fs::path& file) {
         std::error_code sec;
         if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
         const fs::file_time_type modified = fs::last_write_time(candidate, sec);
-        if (sec || modified >= g_processStart) continue;
+        // The file system stamps its times from a coarse clock that lags
+        // this process's clock by up to a clock tick: a file made just after
+        // the start must not pass for an older one.
+        if (sec || modified >= g_processStart - std::chrono::milliseconds(15)) continue;
         const int fd = open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         // A writer still at work holds its lock until the rename.
