@@ -72,7 +72,6 @@ QLabel* Label(QWidget* page, const QString& text, const QRect& geometry) {
     return label;
 }
 
-// The turning progress dialog over the window while a long step runs.
 // Runs the work on a worker thread while this thread keeps serving events, so
 // that the window stays painted and the progress animation turns; this thread
 // only waits and touches no database meanwhile. Messages raised by the work
@@ -86,6 +85,7 @@ void RunOnWorker(const std::function<void()>& work) {
     worker->wait();
 }
 
+// The turning progress dialog over the window while a long step runs.
 void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, const QString& caption,
                   const QString& text) {
     progress.SetCaption(caption);
