@@ -54,11 +54,7 @@ protected:
     // Types into the focused field as a person would.
     static void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
     static void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
-    bool Told(const std::string& text) const {
-        for (const auto& e : messages_.entries)
-            if (e.text.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Told(const std::string& text) const { return messages_.Told(text); }
 
     test::TempDir dir_;
     test::MessageRecorder messages_;

@@ -55,11 +55,7 @@ protected:
             ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
         }
     }
-    bool Told(const std::string& text) const {
-        for (const auto& e : messages_.entries)
-            if (e.text.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Told(const std::string& text) const { return messages_.Told(text); }
     std::string Folder(int record) const {
         for (const auto& d : root_.Datasets)
             if (d.Record == record) return d.Folder.string();

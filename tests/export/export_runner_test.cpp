@@ -83,16 +83,8 @@ protected:
         std::ofstream(out, std::ios::binary) << "previous file";
         return out;
     }
-    bool Told(const std::string& text) const {
-        for (const auto& e : messages_.entries)
-            if (e.text.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::string AllMessages() const {
-        std::string all;
-        for (const auto& e : messages_.entries) all += e.text + "\n";
-        return all;
-    }
+    bool Told(const std::string& text) const { return messages_.Told(text); }
+    std::string AllMessages() const { return messages_.All(); }
 
     test::TempDir dir_;
     test::ScopedEnv env_;

@@ -59,11 +59,7 @@ protected:
             tr.Commit();
         }
     }
-    std::string AllMessages() const {
-        std::string all;
-        for (const auto& e : messages_.entries) all += e.text + "\n";
-        return all;
-    }
+    std::string AllMessages() const { return messages_.All(); }
 
     test::TempDir dir_;
     test::ScopedEnv env_;

@@ -33,6 +33,19 @@ public:
     }
     void Answer(platform::MsgResult answer) { answer_ = answer; }
 
+    // Whether a message shown held the text.
+    bool Told(const std::string& text) const {
+        for (const auto& e : entries)
+            if (e.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Every message shown, a line each, for a failure's explanation.
+    std::string All() const {
+        std::string all;
+        for (const auto& e : entries) all += e.text + "\n";
+        return all;
+    }
+
     std::vector<Entry> entries;
 
 private:
