@@ -252,14 +252,17 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
     IBDatabaseDAT.Disconnect();
     try {
         IBDatabaseDAT.Connect(Params(DatabaseName(env.ConnectMode, h, dir, env.AppInfo.DataFile)));
-        if (updateInfo) {
+        // The record goes only to the stand-alone data set's status file; on a
+        // server nothing takes it, and reading it costs a pass over the whole
+        // journal (its entry counts) and a dozen round trips.
+        if (updateInfo && env.ConnectMode == kStandAlone) {
             TDataInfomation info;
             TDataInfomationRec rec;
             if (info.GetDataInfoRec(rec)) {
                 rec.STATUS = 2;
                 rec.OPCODE = env.LogonCode;
                 rec.OPERATOR = env.OperatorName;
-                if (env.ConnectMode == kStandAlone) info.WriteIniFile(dir, "", rec);
+                info.WriteIniFile(dir, "", rec);
             }
         }
         return IBDatabaseDAT.Connected();

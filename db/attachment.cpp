@@ -90,6 +90,12 @@ void Attachment::Disconnect() noexcept {
     impl_->att = nullptr;
 }
 
+void Attachment::CancelRequest() noexcept {
+    if (!impl_->att) return;
+    Status st;
+    impl_->att->cancelOperation(&st, fb_cancel_raise);
+}
+
 void Attachment::DropDatabase() {
     if (!impl_->att) throw std::logic_error("Attachment::DropDatabase: not connected");
     impl_->EndTransactions();

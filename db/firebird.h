@@ -63,6 +63,9 @@ public:
     void Disconnect() noexcept;
     // Drops the attached database.
     void DropDatabase();
+    // Asks the server to stop the request this attachment runs in another
+    // thread; that request then fails with an error. Never throws.
+    void CancelRequest() noexcept;
     bool Connected() const;
     const ConnectParams& Params() const { return params_; }
     // Counts the connections made (Connect, Create): what was read on one

@@ -16,6 +16,7 @@
 #include "export/statement_stage.h"
 #include "export/syotokuzei_data_export.h"
 #include "export/version.h"
+#include "ledger/settlement_prefetch.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -48,6 +49,12 @@ std::string RepairText(const std::vector<platform::TXmlSaveDoc::TTextRepair>& re
                     " バイトを「\xEF\xBF\xBD」に置き換えました\r";
     }
     return text;
+}
+
+// The tax treatment of the statement: the one chosen, else the data set's
+// (anything but "excluded" is included).
+int TaxTreatmentOf(const dataset::TAccInfo& a, const std::optional<int>& chosen) {
+    return chosen ? *chosen : a.TaxDefUh == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -310,15 +317,24 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
     if (!dm.fnAccDatConnected({}, folder, true)) return TConnectRefusal::NotConnected;
     dataFolder_ = folder;
     TConnectRefusal refusal = TConnectRefusal::None;
-    if (!dm.fnGetAccInfo()) refusal = TConnectRefusal::NotConnected;
-    else if (!dm.fnGetExistsOpeDefSisetu()) refusal = TConnectRefusal::NoPermission;
-    else if (!VersionAtLeast(dm.fnGetDataBaseVer(), descriptor_->RequiredVersion)) refusal = TConnectRefusal::OldVersion;
+    if (!dm.fnGetAccInfo()) {
+        refusal = TConnectRefusal::NotConnected;
+    } else if (!dm.fnGetExistsOpeDefSisetu()) {
+        refusal = TConnectRefusal::NoPermission;
+    } else {
+        // The operator may use the data set: its trial balance, the longest
+        // wait of the statement, is read from here on while the rest is
+        // checked and read (and dropped if the data set is refused).
+        if (readAhead_) ledger::StartSettlementPrefetch(TaxTreatmentOf(dm.AccInfo, readAheadTax_), 0);
+        if (!VersionAtLeast(dm.fnGetDataBaseVer(), descriptor_->RequiredVersion)) refusal = TConnectRefusal::OldVersion;
+    }
     // A refused data set is not left connected: its status goes back to free.
     if (refusal != TConnectRefusal::None) DisconnectDataSet();
     return refusal;
 }
 
 void TExportRunner::DisconnectDataSet() {
+    ledger::StopSettlementPrefetch();
     if (dataFolder_.empty() || !dataset::HasDataModule()) return;
     dataset::TDM& dm = dataset::DM();
     if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, dataFolder_, false);
@@ -348,8 +364,7 @@ bool TExportRunner::FillDescriptor(const TExportChoice& choice) {
     TComDataExport& d = *descriptor_;
     const dataset::TAccInfo& a = dataset::DM().AccInfo;
     d.TakeDataSetFacts(a, dataFolder_);
-    // Unless chosen otherwise, anything but "excluded" is included.
-    d.TaxTreatment = a.TaxDefUh == 1 ? 1 : 0;
+    d.TaxTreatment = TaxTreatmentOf(a, choice.TaxTreatment);
     // Individuals only reach this point, so the descriptor's income kind is the statement's.
     const int defaultKind = d.SyotokuSyurui;
     if (choice.IncomeKind) {
@@ -363,7 +378,6 @@ bool TExportRunner::FillDescriptor(const TExportChoice& choice) {
         d.SyotokuSyurui = kind;
     }
     d.IncludeBreakdowns = choice.Breakdowns;
-    if (choice.TaxTreatment) d.TaxTreatment = *choice.TaxTreatment;
     d.ExportFile = choice.Output;
     return !Cancelled();
 }
@@ -468,7 +482,12 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
     };
     if (!StartEngine() || !checkFiles() || !LogOn(std::move(logon))) return false;
     const std::optional<std::string> chosen = record ? FolderOfRecord(*record) : folder;
-    return chosen && ConnectDataSet(*chosen) && FillDescriptor(choice) && checkFiles();
+    if (!chosen) return false;
+    readAhead_ = true;
+    readAheadTax_ = choice.TaxTreatment;
+    const bool connected = ConnectDataSet(*chosen);
+    readAhead_ = false;
+    return connected && FillDescriptor(choice) && checkFiles();
 }
 
 int TExportRunner::Review(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,

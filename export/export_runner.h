@@ -190,6 +190,10 @@ private:
     bool engineStarted_ = false;
     bool loggedOn_ = false;
     std::string dataFolder_;  // the connected data set
+    // A headless run reads the trial balance ahead once the data set may be
+    // used, in the tax treatment chosen (none: the data set's own).
+    bool readAhead_ = false;
+    std::optional<int> readAheadTax_;
     int result_ = kCreated;
 };
 

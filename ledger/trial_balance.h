@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -231,6 +232,14 @@ private:
     std::size_t pos_ = std::size_t(-1);
 };
 
+// The settlement reading's two result sets read beforehand, in one snapshot:
+// the total names (ACCTOTALNAME in KGROUP order) and the settlement
+// procedure's rows.
+struct TSettlementRows {
+    std::unique_ptr<TRecordSource> TotalNames;
+    std::unique_ptr<TRecordSource> Balances;
+};
+
 // The procedure delivered more accounts than the table holds.
 class ETableFull : public std::runtime_error {
 public:
@@ -277,7 +286,10 @@ const std::array<core::Amount, 17>& CarriedProfitByPeriod();
 // count - 1); scope 4 takes departmentCode as a department group and adds up
 // its departments. lastKey receives the last row filled. Whether the data set
 // keeps cost reports, their captions and whether it keeps departments come
-// from facts, not from the database. A database
+// from facts, not from the database. readAhead, when given, holds the total
+// names and the settlement procedure's rows already read (with these
+// arguments, on this data set): the settlement source takes them instead of
+// reading, and the snapshot is not started. A database
 // error rolls back and shows the database error box ("試算表読込"); any other
 // error rolls back and shows "試算表読込," with its text; both return false
 // with the table holding what was read before the error. More accounts than
@@ -286,10 +298,11 @@ const std::array<core::Amount, 17>& CarriedProfitByPeriod();
 bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, TBalanceRows& rows, int lastRow,
                         core::TQSORT& keys, int zenFlag, int apportion, int statementKind, TBalanceSource source,
                         int scope, int taxMode, const std::string& departmentCode, const std::string& facilityCode,
-                        int& lastKey);
+                        int& lastKey, TSettlementRows* readAhead = nullptr);
 
 // ReadTrialBalanceOn with the data module's snapshot transaction and facts of
-// the opened data set. First sets the code table for the data set's facility
+// the opened data set, and the settlement rows read ahead for them
+// (StartSettlementPrefetch) when there are any. First sets the code table for the data set's facility
 // flag (SetCodeTable); a data set with facility codes is refused with the
 // error box "試算表読込," + kFacilityLayoutMissing and false.
 bool ReadTrialBalance(TBalanceRows& rows, int lastRow, core::TQSORT& keys, int zenFlag, int apportion, int statementKind,

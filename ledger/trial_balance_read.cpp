@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "db/firebird.h"
@@ -13,6 +14,7 @@
 #include "core/calendar.h"
 #include "dataset/data_module.h"
 #include "dataset/db_errors.h"
+#include "ledger/settlement_prefetch.h"
 #include "ledger/trial_balance.h"
 #include "startup/user_messages.h"
 #include "platform/codec.h"
@@ -482,28 +484,31 @@ void ClearSharedFormCaptions(db::Transaction& tr, TBalanceSource source) {
 bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, TBalanceRows& rows, int lastRow,
                         TQSORT& keys, int zenFlag, int apportion, int statementKind, TBalanceSource source,
                         int scope, int taxMode, const std::string& departmentCode, const std::string& facilityCode,
-                        int& lastKey) {
+                        int& lastKey, TSettlementRows* readAhead) {
     lastKey = kLastTotalRow;
     if (int(rows.size()) <= kLastTotalRow || keys.size() < rows.size())
         throw std::invalid_argument("trial balance table or key index too short");
+    if (source != TBalanceSource::Settlement) readAhead = nullptr;
     const int last = LastUsableRow(rows, keys, lastRow);
     int dropped = 0;
     try {
         if (snapshot.InTransaction()) snapshot.Commit();
-        snapshot.Start();
+        // Rows read ahead were read together in a snapshot of their own.
+        if (!readAhead) snapshot.Start();
         InitBalanceRows(rows, last, keys);
         const bool departmentScope = source != TBalanceSource::Settlement && (scope == 3 || scope == 4);
         const bool hideDepartmentTotals = departmentScope && facts.Bumon == 1;
-        {
-            db::Statement q(snapshot, "SELECT * FROM ACCTOTALNAME ORDER BY KGROUP ");
+        if (readAhead) {
+            LoadTotalRows(rows, keys, statementKind, scope, hideDepartmentTotals, *readAhead->TotalNames);
+        } else {
+            db::Statement q(snapshot, kTotalNamesSql);
             StatementRecords rec(q);
             LoadTotalRows(rows, keys, statementKind, scope, hideDepartmentTotals, rec);
         }
 
         // One pass over a procedure's result set; several passes (one per
         // department) add into the same rows.
-        auto readPass = [&](db::Statement& q) {
-            StatementRecords rec(q);
+        auto readRecords = [&](TRecordSource& rec) {
             int row = kLastTotalRow;
             RowReader reader{rows, keys, source, scope, facts, last, row};
             try {
@@ -515,10 +520,16 @@ bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, T
             lastKey = std::max(lastKey, row);
             dropped = std::max(dropped, reader.dropped);
         };
+        auto readPass = [&](db::Statement& q) {
+            StatementRecords rec(q);
+            readRecords(rec);
+        };
 
-        if (source == TBalanceSource::Settlement) {
-            db::Statement q(snapshot, "SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZENTAX ) ");
-            q.Set("TAX", taxMode).Set("ZENTAX", zenFlag > 0 ? 1 : -1);
+        if (readAhead) {
+            readRecords(*readAhead->Balances);
+        } else if (source == TBalanceSource::Settlement) {
+            db::Statement q(snapshot, kSettlementBalanceSql);
+            q.Set("TAX", taxMode).Set("ZENTAX", SettlementZenTax(zenFlag));
             readPass(q);
         } else {
             const ProcedureNames& procs = source == TBalanceSource::A4   ? kA4Procs
@@ -581,7 +592,7 @@ bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, T
 
         FinishTrialBalance(rows, keys, source, scope, facts, lastKey);
         if (dropped > 0) throw TableFull(dropped);
-        snapshot.Commit();
+        if (snapshot.InTransaction()) snapshot.Commit();
         return true;
     } catch (const db::FbError& e) {
         snapshot.Rollback();
@@ -626,9 +637,11 @@ bool ReadTrialBalance(TBalanceRows& rows, int lastRow, TQSORT& keys, int zenFlag
         ShowCommaMessage(std::string("試算表読込,") + kFacilityLayoutMissing, platform::MsgType::Error);
         return false;
     }
+    std::optional<TSettlementRows> readAhead;
+    if (source == TBalanceSource::Settlement) readAhead = TakeSettlementPrefetch(taxMode, zenFlag);
     return ReadTrialBalanceOn(AccTransaction("ACCDAT", true), BalanceFactsOfDataModule(), rows, lastRow, keys,
                               zenFlag, apportion, statementKind, source, scope, taxMode, departmentCode,
-                              facilityCode, lastKey);
+                              facilityCode, lastKey, readAhead ? &*readAhead : nullptr);
 }
 
 }  // namespace zr::ledger

@@ -7,6 +7,7 @@
 #include "db/firebird.h"
 #include "depreciation/genka_syokyaku_sisan_calc.h"
 #include "dataset/data_module.h"
+#include "ledger/settlement_prefetch.h"
 #include "core/numbers.h"
 #include "platform/codec.h"
 
@@ -74,23 +75,42 @@ void TKojinKessansyoIO::Load(int argument) {
             transaction_->Start();
             started = true;
         }
-        LoadBalances();
+        // The trial balance is read ahead on a connection of its own and
+        // taken when the statement first walks it: the readings of the
+        // statement's own tables go on meanwhile (on a server, round trips
+        // that would otherwise wait for the procedure).
+        balancesLoaded_ = false;
+        ledger::StartSettlementPrefetch(TaxKbn, 0);
         Select(argument);
+        EnsureBalances();
         if (started) transaction_->Commit();
         started = false;
         Finish();
     } catch (const EStatementError&) {
-        if (started) transaction_->Rollback();
+        Abandon(started);
         throw;
     } catch (const db::FbError& e) {
         // Nothing was written, so rolling back loses nothing and also ends
         // a transaction whose connection is gone.
-        if (started) transaction_->Rollback();
+        Abandon(started);
         throw EStatementError(kStatementReadFailed, where, e.what(), std::current_exception());
     } catch (const std::exception& e) {
-        if (started) transaction_->Rollback();
+        Abandon(started);
         throw EStatementError(kStatementReadFailed, where, e.what(), std::current_exception());
     }
+}
+
+void TKojinKessansyoIO::Abandon(bool started) noexcept {
+    // A balance read ahead for a reading that failed is not kept for the
+    // next one: that one reads the data set as it is then.
+    ledger::StopSettlementPrefetch();
+    if (started) transaction_->Rollback();
+}
+
+void TKojinKessansyoIO::EnsureBalances() {
+    if (balancesLoaded_) return;
+    LoadBalances();
+    balancesLoaded_ = true;
 }
 
 void TKojinKessansyoIO::LoadBalances() {
@@ -178,7 +198,8 @@ void TKojinKessansyoIO::ReadSinkoku(const char* line3, const char* line4,
 
 void TKojinKessansyoIO::WalkBalances(std::span<TTaisyakuTaisyouhyoRec> assets,
                                      std::span<TTaisyakuTaisyouhyoRec> liabilities,
-                                     const std::function<void(const TWalkRow&)>& plMapping) const {
+                                     const std::function<void(const TWalkRow&)>& plMapping) {
+    EnsureBalances();
     auto place = [](std::span<TTaisyakuTaisyouhyoRec> table, const TWalkRow& r) {
         if (r.Line < 1 || std::size_t(r.Line) > table.size()) return;
         TTaisyakuTaisyouhyoRec& line = table[std::size_t(r.Line - 1)];

@@ -188,6 +188,11 @@ public:
     // into Balances and BalanceKeys. Throws EStatementError when the reading
     // fails (it has already shown its error box).
     void LoadBalances();
+    // LoadBalances unless this Load has read them already.
+    void EnsureBalances();
+    // After a failed Load: drops the balance read ahead for it and rolls back
+    // the transaction when Load started it.
+    void Abandon(bool started) noexcept;
 
     int Jigyokbn = 1;              // office business division, handed to the balance reading
     int TaxKbn = 0;                // 0 tax-included, 1 tax-excluded
@@ -227,9 +232,9 @@ protected:
     // with line > 0 to the liability lines (ordinary sign), "4100"-"8400" to
     // plMapping, the rest is ignored. A line outside a table is ignored. After
     // the walk the openings of asset line 24 and liability lines 22 and 24
-    // are zero.
+    // are zero. The balances are read first when Load has not read them yet.
     void WalkBalances(std::span<TTaisyakuTaisyouhyoRec> assets, std::span<TTaisyakuTaisyouhyoRec> liabilities,
-                      const std::function<void(const TWalkRow&)>& plMapping) const;
+                      const std::function<void(const TWalkRow&)>& plMapping);
     // Reads the statement items (EXTERKS) in KGROUP, SUBREC order and hands
     // each to item with its REC, group, line and the amounts entered by hand.
     struct TItem {
@@ -256,6 +261,7 @@ protected:
 
     db::Transaction* transaction_ = nullptr;
     int loadArgument_ = 0;
+    bool balancesLoaded_ = false;  // by the current Load
     int genkaUse_ = 0;       // GENKA_USE of the basic settings
     Date fiscalStart_;       // first day of the fiscal period
 };

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 #include "db/firebird.h"
+#include "dataset/acc_registry.h"
 #include "dataset/data_module.h"
+#include "ledger/settlement_prefetch.h"
+#include "ledger/trial_balance.h"
 #include "platform/codec.h"
 #include "refdb/builder.h"
 #include "support/message_recorder.h"
@@ -414,6 +418,94 @@ TEST_F(DemoStatement, ALoadWithoutTheDataModulesHeaderFails) {
         EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
     }
     DM().AccInfo = read;
+}
+
+// The trial balance read ahead
+
+// A settlement reading of the connected data set's trial balance, taking
+// the rows read ahead when given.
+struct BalanceReading {
+    ledger::TBalanceRows rows;
+    core::TQSORT keys;
+    int lastKey = 0;
+    bool ok = false;
+
+    explicit BalanceReading(ledger::TSettlementRows* readAhead = nullptr) {
+        const int n = ledger::GetBalanceRowCount();
+        rows.assign(std::size_t(n), ledger::TBALANCE());
+        keys.assign(std::size_t(n), core::TQSortEntry());
+        if (readAhead)
+            ok = ledger::ReadTrialBalanceOn(dataset::AccTransaction("ACCDAT", true), ledger::BalanceFactsOfDataModule(),
+                                            rows, n - 1, keys, 0, 0, 1, ledger::TBalanceSource::Settlement, 10, 0,
+                                            "dummy", "dummy", lastKey, readAhead);
+        else
+            ok = ledger::ReadTrialBalance(rows, n - 1, keys, 0, 0, 1, ledger::TBalanceSource::Settlement, 10, 0,
+                                          "dummy", "dummy", lastKey);
+    }
+
+    // Every name, figure and key of the table, to compare two readings whole.
+    std::string Text() const {
+        std::string s;
+        for (int r = 0; r <= lastKey; ++r) {
+            const ledger::TBALANCE& b = rows[std::size_t(r)];
+            s += b.Account.GROUPM1 + "|" + b.Account.GROUPM2 + "|" + b.Account.KCODE + "|" + b.Account.KNAME + "|" +
+                 b.Account.BSPL + "|" + std::to_string(b.Account.TAISHAKU) + "|" + std::to_string(b.MSTREC) + "|" +
+                 std::to_string(b.SUBREC) + "|" + std::to_string(b.YearOpening.Units()) + "|" +
+                 std::to_string(b.StartOpening.Units());
+            for (int p = ledger::TPeriodAmounts::kLow; p <= ledger::TPeriodAmounts::kHigh; ++p)
+                for (const ledger::TPeriodAmounts* a : {&b.DebitByPeriod, &b.CreditByPeriod, &b.NetByPeriod,
+                                                        &b.BalanceByPeriod})
+                    s += "," + std::to_string((*a)[p].Units());
+            s += "\n";
+        }
+        for (const core::TQSortEntry& k : keys) s += k.key + ":" + std::to_string(k.row) + " ";
+        return s;
+    }
+};
+
+TEST_F(DemoStatement, TheTrialBalanceReadAheadIsTheProceduresReadingWhenItStarted) {
+    const BalanceReading direct;
+    ASSERT_TRUE(direct.ok);
+    ledger::StartSettlementPrefetch(0, 0);
+    std::optional<ledger::TSettlementRows> ahead = ledger::TakeSettlementPrefetch(0, 0);
+    ASSERT_TRUE(ahead);
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "a reading ahead is taken once";
+
+    // The leaflet printing of 20 January booked 100,000 yen higher after the
+    // rows were read: they do not have it, the next reading does.
+    Exec({"UPDATE SIWAKE SET KINGAKU=232000 WHERE HIZUKE='2024-01-20' AND KINGAKU=132000"});
+    const BalanceReading fromAhead(&*ahead);
+    ASSERT_TRUE(fromAhead.ok);
+    EXPECT_EQ(fromAhead.Text(), direct.Text());
+    EXPECT_FALSE(DM().IBTransactionDATSS.InTransaction());
+    const BalanceReading afterwards;
+    EXPECT_NE(afterwards.Text(), direct.Text());
+    EXPECT_TRUE(messages_.entries.empty());
+}
+
+TEST_F(DemoStatement, AReadingAheadServesOnlyItsConnectionTaxTreatmentAndYear) {
+    ledger::StartSettlementPrefetch(1, 0);
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "another tax treatment";
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(1, 0)) << "dropped when another was asked for";
+
+    ledger::StartSettlementPrefetch(0, 1);
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "with the previous year's figures";
+
+    ledger::StartSettlementPrefetch(0, 0);
+    const db::ConnectParams params = DM().IBDatabaseDAT.Params();
+    DM().IBDatabaseDAT.Disconnect();
+    DM().IBDatabaseDAT.Connect(params);
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "a reading of the previous connection";
+
+    ledger::StartSettlementPrefetch(0, 0);
+    ledger::StopSettlementPrefetch();
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "stopped";
+
+    DM().IBDatabaseDAT.Disconnect();
+    ledger::StartSettlementPrefetch(0, 0);
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "no data set connected";
+    DM().IBDatabaseDAT.Connect(params);
+    EXPECT_TRUE(messages_.entries.empty());
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The settlement trial balance read ahead: its total names and the rows of
+// the settlement procedure, in one snapshot. The procedure behind it does the
+// one long piece of server work of an export (about a second on a large
+// journal); on a server the statement's other readings are a few dozen round
+// trips, which wait for nothing but the network. Reading the balance on a
+// connection of its own, in the background, lets the two overlap.
+//
+// ReadTrialBalance takes the rows only for the same data-set connection,
+// tax treatment and previous-year flag; anything else (another data set, a
+// reconnection, another treatment, a failed reading ahead) is dropped and
+// the procedure runs as it always does, so the figures never depend on
+// whether the reading ahead was used. It never shows a message: a failure
+// shows when the procedure runs again on the data module's connection.
+
+#include <optional>
+
+#include "ledger/trial_balance.h"
+
+namespace zr::ledger {
+
+// The settlement reading's total names and procedure call; ZENTAX is 1 with
+// the previous year's figures (zenFlag > 0), -1 without.
+inline constexpr const char* kTotalNamesSql = "SELECT * FROM ACCTOTALNAME ORDER BY KGROUP ";
+inline constexpr const char* kSettlementBalanceSql = "SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZENTAX ) ";
+inline int SettlementZenTax(int zenFlag) { return zenFlag > 0 ? 1 : -1; }
+
+// Starts reading the settlement trial balance of the data module's connected
+// data set; nothing when no data set is connected or the same reading is
+// already under way or done and not yet taken.
+void StartSettlementPrefetch(int taxMode, int zenFlag);
+
+// Stops a reading ahead still running (the server is asked to cancel it) and
+// waits for its connection to end. Called before the data set is let go.
+void StopSettlementPrefetch() noexcept;
+
+// The rows read ahead for the data module's current connection and these
+// arguments, waiting for them when still being read; none when there are
+// none for them (or the reading ahead failed). Each reading is taken once.
+std::optional<TSettlementRows> TakeSettlementPrefetch(int taxMode, int zenFlag);
+
+}  // namespace zr::ledger
