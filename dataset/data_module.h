@@ -110,6 +110,10 @@ public:
     };
     std::optional<TAccRegCache> AccReg;
     bool AllDataAllowed = false;   // the log-on allowed the operator every data set
+    // The operator's settings read with the log-on of this code (0: none)
+    // and whether that reading succeeded.
+    int OperatorSettingsOf = 0;
+    bool OperatorSettingsRead = false;
     bool DamageFound = false;      // the last verification failed
 
     // System database. Host empty: the environment's. With report set a

@@ -252,6 +252,12 @@ LogonOutcome LogOn(const LogonRequest& request) {
         env.Favorites = 0;
         const std::optional<bool> admin = ReadOperatorRow(int(loginCode));
         env.MyNumberAdmin = admin ? *admin : ReadMyNumberAdmin(int(loginCode));
+        // The operator's settings and the eras, which the wizard reads as it
+        // takes the log-on over, are read in this transaction already: on a
+        // server a transaction of their own costs two more round trips.
+        // LoadOperatorSettings then gives the outcome (a failure was told).
+        dm.OperatorSettingsOf = env.LogonCode;
+        dm.OperatorSettingsRead = dm.fnGetSysDef() && dm.LoadGengo();
         tr.Commit();
         env.ServerWorkDir = env.ConnectMode == kClientServer ? ServerWorkDir(env) : std::string();
         platform::IniFile(env.SettingsFile).WriteInteger("APPLICATION", "CONNECT", env.ConnectMode);
@@ -281,6 +287,7 @@ LogonOutcome LogOn(const LogonRequest& request) {
 
 bool LoadOperatorSettings() {
     TDM& dm = DM();
+    if (dm.OperatorSettingsOf != 0 && dm.OperatorSettingsOf == Env().LogonCode) return dm.OperatorSettingsRead;
     // One transaction for all the reading (each reading would otherwise
     // start and end its own: two round trips each on a server).
     db::OwnTransaction own(dm.IBTransactionDEF);

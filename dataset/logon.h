@@ -51,13 +51,17 @@ struct LogonOutcome {
 // mode, reads its settings section, checks the code and the server settings,
 // reconnects the system database, asks the log-on procedure, and on success
 // fills the operator's identity into the environment and remembers the mode
-// in "APPLICATION"/"CONNECT". Needs the start-up environment and the data
-// module. The log-on code is 0 after every attempt that did not succeed.
+// in "APPLICATION"/"CONNECT"; the operator's settings and the era table are
+// read in the same transaction (a failure there is told, and the log-on still
+// succeeds: LoadOperatorSettings gives it). Needs the start-up environment
+// and the data module. The log-on code is 0 after every attempt that did not
+// succeed.
 LogonOutcome LogOn(const LogonRequest& request);
 
 // What follows a successful log-on on the wizard's first display: the
-// operator's settings and the era table. False after either read failed
-// (reported); the caller then deletes the log-on record and ends.
+// operator's settings and the era table, as LogOn read them for the current
+// log-on (read here otherwise). False after either read failed (reported);
+// the caller then deletes the log-on record and ends.
 bool LoadOperatorSettings();
 
 // The application's display name put into the messages that name it.

@@ -77,13 +77,17 @@ TEST_P(LogonTest, AnOperatorWithEveryDataSetLogsOnAndTheModeIsRemembered) {
 }
 
 // An era table that cannot be read fails the settings after log-on, as an
-// unreadable operator row does: the log-on then ends.
+// unreadable operator row does: the log-on then ends. The settings are read
+// with the log-on, which itself succeeds; the failure is told once.
 TEST_P(LogonTest, AnUnreadableEraTableFailsTheOperatorSettings) {
     ASSERT_EQ(Try("10", "demo").Result, LogonResult::Ok);
     db::Transaction& tr = DM().IBTransactionDEF;
     tr.Start();
     db::Statement(tr, "DROP TABLE GENGO").Execute();
     tr.Commit();
+    DM().DeleteLogonInfo();
+    ASSERT_EQ(Try("10", "demo").Result, LogonResult::Ok);
+    EXPECT_FALSE(LoadOperatorSettings());
     EXPECT_FALSE(LoadOperatorSettings());
     ASSERT_EQ(messages_.entries.size(), 1u);
     EXPECT_NE(messages_.entries[0].text.find("元号の取得に失敗しました。"), std::string::npos);
