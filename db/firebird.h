@@ -217,6 +217,12 @@ public:
     int FieldCount() const;
     std::string FieldName(int index) const;
     int FieldIndex(std::string_view name) const;  // -1 when absent
+    // What a column holds: text (CHAR, VARCHAR, text blob), an exact number
+    // (SMALLINT, INTEGER, BIGINT, NUMERIC, DECIMAL, BOOLEAN) with its scale
+    // (0 for integers, -4 for NUMERIC(18,4)), or anything else.
+    enum class FieldKind { Text, Exact, Other };
+    FieldKind Kind(int index) const;
+    int Scale(int index) const;
     bool HasField(std::string_view name) const { return FieldIndex(name) >= 0; }
     bool IsNull(std::string_view name) const;
     // NULL reads as "", 0 or no date. A column name the statement lacks throws

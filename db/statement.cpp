@@ -545,6 +545,25 @@ std::string Statement::FieldName(int index) const {
     if (index < 0 || std::size_t(index) >= impl_->columns.size()) throw std::out_of_range("Statement: column index");
     return impl_->columns[std::size_t(index)].name;
 }
+Statement::FieldKind Statement::Kind(int index) const {
+    const_cast<Impl&>(*impl_).EnsurePrepared();
+    if (index < 0 || std::size_t(index) >= impl_->columns.size()) throw std::out_of_range("Statement: column index");
+    switch (impl_->columns[std::size_t(index)].type) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+        case SQL_BLOB: return FieldKind::Text;
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+        case SQL_BOOLEAN: return FieldKind::Exact;
+        default: return FieldKind::Other;
+    }
+}
+int Statement::Scale(int index) const {
+    const_cast<Impl&>(*impl_).EnsurePrepared();
+    if (index < 0 || std::size_t(index) >= impl_->columns.size()) throw std::out_of_range("Statement: column index");
+    return impl_->columns[std::size_t(index)].scale;
+}
 int Statement::FieldIndex(std::string_view name) const {
     const_cast<Impl&>(*impl_).EnsurePrepared();
     return impl_->IndexOf(name);

@@ -1,14 +1,11 @@
 #include "ledger/settlement_prefetch.h"
 
 #include <condition_variable>
-#include <exception>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "dataset/data_module.h"
 #include "db/firebird.h"
@@ -34,91 +31,30 @@ std::optional<Key> CurrentKey(int taxMode, int zenFlag) {
     return Key{dat.Params().Database, dat.Params().User, dat.ConnectionCount(), taxMode, SettlementZenTax(zenFlag)};
 }
 
-std::string Upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
-
-std::string TrimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-// The procedure's rows as the statement gave them. Every cell keeps its text
-// and, where the statement could give them, its integer and amount, so that
-// each reads exactly as it would from the statement (a reading the
-// statement refuses is refused with its error).
-class TFetchedRecords : public TRecordSource {
-public:
-    void ReadAll(db::Statement& q) {
-        while (q.Fetch()) {
-            if (names_.empty())
-                for (int i = 0; i < q.FieldCount(); ++i) names_.push_back(Upper(q.FieldName(i)));
-            std::vector<Cell> row(names_.size());
-            for (int i = 0; i < int(row.size()); ++i) {
-                Cell& c = row[std::size_t(i)];
-                c.text = q.AsString(i);
-                try {
-                    c.integer = q.AsInt(i);
-                } catch (const std::exception& e) {
-                    c.integerError = e.what();
-                }
-                try {
-                    c.amount = q.AsAmount(i);
-                } catch (const std::exception& e) {
-                    c.amountError = e.what();
-                }
+// A result set read to its end and held as the readers see the statement:
+// text without its blank padding, integers, and amounts of the scaled
+// numbers (NULL as "", 0 or nothing).
+std::unique_ptr<TMemoryRecords> ReadAll(db::Statement& q) {
+    auto records = std::make_unique<TMemoryRecords>();
+    while (q.Fetch()) {
+        TMemoryRecords::Record r;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            TMemoryRecords::Value v;
+            if (q.Kind(i) == db::Statement::FieldKind::Exact && q.Scale(i) == 0) {
+                v = q.AsInt(i);
+            } else if (q.Kind(i) == db::Statement::FieldKind::Exact) {
+                v = q.AsAmount(i);
+            } else {
+                std::string text = q.AsString(i);
+                while (!text.empty() && text.back() == ' ') text.pop_back();
+                v = std::move(text);
             }
-            rows_.push_back(std::move(row));
+            r.emplace(q.FieldName(i), std::move(v));
         }
+        records->Add(std::move(r));
     }
-
-    bool Next() override { return ++pos_ < rows_.size(); }
-    bool Has(std::string_view column) const override { return Index(column) >= 0; }
-    std::string Text(std::string_view column) const override {
-        const int i = Index(column);
-        return i < 0 ? std::string() : TrimRight(At(i).text);
-    }
-    std::int64_t Int(std::string_view column) const override {
-        const int i = Index(column);
-        if (i < 0) return 0;
-        const Cell& c = At(i);
-        if (!c.integer) throw std::invalid_argument(c.integerError);
-        return *c.integer;
-    }
-    core::Amount Money(std::string_view column) const override {
-        const int i = Index(column);
-        if (i < 0) return {};
-        const Cell& c = At(i);
-        if (!c.amount) throw std::invalid_argument(c.amountError);
-        return *c.amount;
-    }
-
-private:
-    struct Cell {
-        std::string text;
-        std::optional<std::int64_t> integer;
-        std::optional<core::Amount> amount;
-        std::string integerError, amountError;
-    };
-
-    int Index(std::string_view column) const {
-        const std::string u = Upper(column);
-        for (std::size_t i = 0; i < names_.size(); ++i)
-            if (names_[i] == u) return int(i);
-        return -1;
-    }
-    const Cell& At(int i) const {
-        if (pos_ >= rows_.size()) throw std::logic_error("no current record");
-        return rows_[pos_][std::size_t(i)];
-    }
-
-    std::vector<std::string> names_;
-    std::vector<std::vector<Cell>> rows_;
-    std::size_t pos_ = std::size_t(-1);
-};
+    return records;
+}
 
 // The one reading ahead of the process.
 struct Prefetch {
@@ -155,16 +91,15 @@ void Read(Key key, db::ConnectParams params) {
         if (go) {
             db::Transaction tr(att, db::Transaction::Kind::Concurrency);
             tr.Start();
-            auto names = std::make_unique<TFetchedRecords>();
-            auto balances = std::make_unique<TFetchedRecords>();
+            std::unique_ptr<TMemoryRecords> names, balances;
             {
                 db::Statement q(tr, kTotalNamesSql);
-                names->ReadAll(q);
+                names = ReadAll(q);
             }
             {
                 db::Statement q(tr, kSettlementBalanceSql);
                 q.Set("TAX", key.tax).Set("ZENTAX", key.zenTax);
-                balances->ReadAll(q);
+                balances = ReadAll(q);
             }
             tr.Commit();
             rows = TSettlementRows{std::move(names), std::move(balances)};

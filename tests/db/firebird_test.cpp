@@ -250,6 +250,16 @@ TEST_P(Firebird, RoundTripsValuesOfEveryType) {
     EXPECT_EQ(q.FieldIndex("memo"), 10);
     EXPECT_EQ(q.FieldName(0), "ID");
     EXPECT_FALSE(q.HasField("NOPE"));
+    // What each column holds, for a reader that keeps the rows.
+    using Kind = Statement::FieldKind;
+    const std::vector<std::pair<Kind, int>> kinds = {
+        {Kind::Exact, 0}, {Kind::Text, 0}, {Kind::Text, 0}, {Kind::Exact, -4}, {Kind::Exact, -2}, {Kind::Other, 0},
+        {Kind::Other, 0}, {Kind::Exact, 0}, {Kind::Exact, 0}, {Kind::Other, 0}, {Kind::Text, 0}};
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        EXPECT_EQ(q.Kind(i), kinds[std::size_t(i)].first) << q.FieldName(i);
+        if (q.Kind(i) == Kind::Exact) EXPECT_EQ(q.Scale(i), kinds[std::size_t(i)].second) << q.FieldName(i);
+    }
+    EXPECT_THROW(q.Kind(11), std::out_of_range);
     EXPECT_THROW(ins.Set("NOPE", 1), std::invalid_argument);
 }
 
