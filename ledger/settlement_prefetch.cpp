@@ -1,5 +1,6 @@
 #include "ledger/settlement_prefetch.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -56,27 +57,33 @@ std::unique_ptr<TMemoryRecords> ReadAll(db::Statement& q) {
     return records;
 }
 
-// The one reading ahead of the process.
+// The reading ahead of the process. Each reading has a generation; a
+// reading stopped or replaced keeps running until its connection lets it go
+// (a cancelled procedure, a lost connection), but what it read is dropped.
 struct Prefetch {
     std::mutex mutex;
-    std::condition_variable finished;
-    std::thread worker;
+    std::condition_variable changed;
+    unsigned generation = 0;  // of the current reading
     Key key;
-    bool started = false;    // a reading was started and not yet taken or stopped
-    bool done = false;       // its worker has finished
-    bool cancelled = false;  // stopped: the worker drops what it read
-    db::Attachment* running = nullptr;  // the worker's connection while it reads
-    std::optional<TSettlementRows> rows;  // what it read, when it succeeded
+    bool started = false;  // the current reading was started and not yet taken or stopped
+    bool done = false;     // the current reading has finished
+    int alive = 0;         // workers not yet finished, current or not
+    db::Attachment* running = nullptr;    // the current worker's connection while it reads
+    std::optional<TSettlementRows> rows;  // what the current reading read, when it succeeded
 };
 
 // Never destroyed: a worker still running when the program ends must not
-// meet a destroyed state (the export runner stops it before that).
+// meet a destroyed state.
 Prefetch& State() {
     static Prefetch* state = new Prefetch;
     return *state;
 }
 
-void Read(Key key, db::ConnectParams params) {
+// How long stopping waits for a worker to end: a cancelled procedure ends at
+// once; a connection that hangs is left to its worker.
+constexpr auto kStopWait = std::chrono::seconds(5);
+
+void Read(unsigned generation, Key key, db::ConnectParams params) {
     Prefetch& s = State();
     std::optional<TSettlementRows> rows;
     db::Attachment att;
@@ -85,7 +92,7 @@ void Read(Key key, db::ConnectParams params) {
         bool go = false;
         {
             std::lock_guard lock(s.mutex);
-            go = !s.cancelled;
+            go = generation == s.generation;
             if (go) s.running = &att;
         }
         if (go) {
@@ -112,13 +119,16 @@ void Read(Key key, db::ConnectParams params) {
     {
         // No cancel may reach the connection once it is being let go.
         std::lock_guard lock(s.mutex);
-        s.running = nullptr;
+        if (s.running == &att) s.running = nullptr;
     }
     att.Disconnect();
     std::lock_guard lock(s.mutex);
-    if (!s.cancelled) s.rows = std::move(rows);
-    s.done = true;
-    s.finished.notify_all();
+    if (generation == s.generation) {
+        s.rows = std::move(rows);
+        s.done = true;
+    }
+    --s.alive;
+    s.changed.notify_all();
 }
 
 }  // namespace
@@ -133,12 +143,13 @@ void StartSettlementPrefetch(int taxMode, int zenFlag) {
     }
     StopSettlementPrefetch();
     std::lock_guard lock(s.mutex);
+    ++s.generation;
     s.key = *key;
     s.done = false;
-    s.cancelled = false;
     s.rows.reset();
     try {
-        s.worker = std::thread(Read, *key, dataset::DM().IBDatabaseDAT.Params());
+        std::thread(Read, s.generation, *key, dataset::DM().IBDatabaseDAT.Params()).detach();
+        ++s.alive;
         s.started = true;
     } catch (const std::exception&) {
         // No thread to be had: the balance is read where it is wanted.
@@ -147,15 +158,14 @@ void StartSettlementPrefetch(int taxMode, int zenFlag) {
 
 void StopSettlementPrefetch() noexcept {
     Prefetch& s = State();
-    {
-        std::lock_guard lock(s.mutex);
-        s.cancelled = true;
-        if (s.running) s.running->CancelRequest();
-    }
-    if (s.worker.joinable()) s.worker.join();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
+    ++s.generation;
+    if (s.running) s.running->CancelRequest();
+    s.running = nullptr;
     s.started = false;
+    s.done = false;
     s.rows.reset();
+    s.changed.wait_for(lock, kStopWait, [&] { return s.alive == 0; });
 }
 
 std::optional<TSettlementRows> TakeSettlementPrefetch(int taxMode, int zenFlag) {
@@ -168,12 +178,13 @@ std::optional<TSettlementRows> TakeSettlementPrefetch(int taxMode, int zenFlag) 
         StopSettlementPrefetch();
         return std::nullopt;
     }
-    s.finished.wait(lock, [&] { return s.done; });
+    const unsigned generation = s.generation;
+    s.changed.wait(lock, [&] { return s.done || s.generation != generation; });
+    if (s.generation != generation) return std::nullopt;
     std::optional<TSettlementRows> rows = std::move(s.rows);
     s.rows.reset();
     s.started = false;
-    lock.unlock();
-    if (s.worker.joinable()) s.worker.join();
+    s.done = false;
     return rows;
 }
 

@@ -302,9 +302,10 @@ bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, T
 
 // ReadTrialBalanceOn with the data module's snapshot transaction and facts of
 // the opened data set, and the settlement rows read ahead for them
-// (StartSettlementPrefetch) when there are any. First sets the code table for the data set's facility
-// flag (SetCodeTable); a data set with facility codes is refused with the
-// error box "試算表読込," + kFacilityLayoutMissing and false.
+// (StartSettlementPrefetch) when there are any. First sets the code table
+// for the data set's facility flag (SetCodeTable); a data set with facility
+// codes is refused with the error box "試算表読込," + kFacilityLayoutMissing
+// and false.
 bool ReadTrialBalance(TBalanceRows& rows, int lastRow, core::TQSORT& keys, int zenFlag, int apportion, int statementKind,
                       TBalanceSource source, int scope, int taxMode, const std::string& departmentCode,
                       const std::string& facilityCode, int& lastKey);

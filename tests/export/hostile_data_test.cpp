@@ -80,7 +80,9 @@ TEST_P(HostileData, WritesAWellFormedFileOrFailsSaying) {
     choice.Output = out;
     TExportRunner runner;
     const int status = runner.Run(logon, 1, {}, choice);
-    if (!c.told.empty()) EXPECT_NE(AllMessages().find(c.told), std::string::npos) << AllMessages();
+    if (!c.told.empty()) {
+        EXPECT_NE(AllMessages().find(c.told), std::string::npos) << AllMessages();
+    }
     if (c.written) {
         ASSERT_EQ(status, kCreated) << AllMessages();
         test::XmlNode root;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include "db/firebird.h"
 #include "dataset/acc_registry.h"
@@ -506,6 +508,20 @@ TEST_F(DemoStatement, AReadingAheadServesOnlyItsConnectionTaxTreatmentAndYear) {
     EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "no data set connected";
     DM().IBDatabaseDAT.Connect(params);
     EXPECT_TRUE(messages_.entries.empty());
+}
+
+// A procedure that would run for minutes: stopping the reading ahead cancels
+// it on the server instead of waiting for it (or for the stop's own limit of
+// five seconds), and the reading afterwards is the procedure's as usual.
+TEST_F(DemoStatement, StoppingAReadingAheadCancelsItsProcedure) {
+    Exec({"CREATE OR ALTER PROCEDURE SP_SISANHYO_KESSAN (TAX INTEGER, ZENTAX INTEGER) RETURNS (KCODE VARCHAR(10)) "
+          "AS DECLARE VARIABLE I BIGINT = 0; BEGIN WHILE (I < 10000000000) DO I = I + 1; KCODE = 'X'; SUSPEND; END"});
+    ledger::StartSettlementPrefetch(0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    ledger::StopSettlementPrefetch();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -6,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dataset/db_errors.h"
 #include "export/export_runner.h"
+#include "ledger/settlement_prefetch.h"
 #include "platform/codec.h"
 #include "preview/preview_pdf.h"
 #include "platform/messages.h"
@@ -131,6 +135,15 @@ int main(int argc, char** argv) {
         return zr::exporter::kFailed;
     }
 
+    // A lost server connection ends the program with status 2, as it would
+    // anyway; a trial balance still being read ahead is let go first, so
+    // that its thread does not meet the program's end inside the client
+    // library.
+    zr::dataset::SetTerminateHandler([] {
+        zr::ledger::StopSettlementPrefetch();
+        std::fflush(nullptr);
+        std::exit(zr::exporter::kFailed);
+    });
     TExportRunner runner;
     if (options.List) return ListDataSets(runner, std::move(logon), options.Output);
     zr::exporter::TExportChoice choice;
