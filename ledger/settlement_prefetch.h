@@ -31,7 +31,9 @@ inline int SettlementZenTax(int zenFlag) { return zenFlag > 0 ? 1 : -1; }
 void StartSettlementPrefetch(int taxMode, int zenFlag);
 
 // Stops a reading ahead still running (the server is asked to cancel it) and
-// waits for its connection to end. Called before the data set is let go.
+// waits for its connection to end, at most five seconds: a connection that
+// hangs is left to its thread, whose rows are dropped. Called before the
+// data set is let go.
 void StopSettlementPrefetch() noexcept;
 
 // The rows read ahead for the data module's current connection and these
