@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -82,6 +83,7 @@ Prefetch& State() {
 // How long stopping waits for a worker to end: a cancelled procedure ends at
 // once; a connection that hangs is left to its worker.
 constexpr auto kStopWait = std::chrono::seconds(5);
+constexpr auto kCancelRepeat = std::chrono::milliseconds(100);
 
 void Read(unsigned generation, Key key, db::ConnectParams params) {
     Prefetch& s = State();
@@ -102,6 +104,12 @@ void Read(unsigned generation, Key key, db::ConnectParams params) {
             {
                 db::Statement q(tr, kTotalNamesSql);
                 names = ReadAll(q);
+            }
+            {
+                // Not begun once stopped: a cancel reaches only a request
+                // that is running.
+                std::lock_guard lock(s.mutex);
+                if (generation != s.generation) throw std::runtime_error("stopped");
             }
             {
                 db::Statement q(tr, kSettlementBalanceSql);
@@ -160,12 +168,16 @@ void StopSettlementPrefetch() noexcept {
     Prefetch& s = State();
     std::unique_lock lock(s.mutex);
     ++s.generation;
-    if (s.running) s.running->CancelRequest();
-    s.running = nullptr;
     s.started = false;
     s.done = false;
     s.rows.reset();
-    s.changed.wait_for(lock, kStopWait, [&] { return s.alive == 0; });
+    // The cancel is repeated while the worker lives: one that arrives just
+    // before its request begins has nothing to cancel.
+    const auto until = std::chrono::steady_clock::now() + kStopWait;
+    while (s.alive > 0 && std::chrono::steady_clock::now() < until) {
+        if (s.running) s.running->CancelRequest();
+        s.changed.wait_for(lock, kCancelRepeat, [&] { return s.alive == 0; });
+    }
 }
 
 std::optional<TSettlementRows> TakeSettlementPrefetch(int taxMode, int zenFlag) {
