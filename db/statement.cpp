@@ -365,6 +365,13 @@ struct Statement::Impl {
         values[i] = std::move(v);
     }
 
+    // A column's description, the statement prepared first (no row needed).
+    const Column& Described(int index) {
+        EnsurePrepared();
+        if (index < 0 || std::size_t(index) >= columns.size()) throw std::out_of_range("Statement: column index");
+        return columns[std::size_t(index)];
+    }
+
     const Column& Col(int index) const {
         if (!rowValid) throw std::logic_error("Statement: no current row");
         if (index < 0 || std::size_t(index) >= columns.size()) throw std::out_of_range("Statement: column index");
@@ -540,18 +547,11 @@ int Statement::FieldCount() const {
     const_cast<Impl&>(*impl_).EnsurePrepared();
     return int(impl_->columns.size());
 }
-std::string Statement::FieldName(int index) const {
-    const_cast<Impl&>(*impl_).EnsurePrepared();
-    if (index < 0 || std::size_t(index) >= impl_->columns.size()) throw std::out_of_range("Statement: column index");
-    return impl_->columns[std::size_t(index)].name;
-}
+std::string Statement::FieldName(int index) const { return const_cast<Impl&>(*impl_).Described(index).name; }
 Statement::FieldKind Statement::Kind(int index) const {
-    const_cast<Impl&>(*impl_).EnsurePrepared();
-    if (index < 0 || std::size_t(index) >= impl_->columns.size()) throw std::out_of_range("Statement: column index");
-    switch (impl_->columns[std::size_t(index)].type) {
-        case SQL_TEXT:
-        case SQL_VARYING:
-        case SQL_BLOB: return FieldKind::Text;
+    const Column& c = const_cast<Impl&>(*impl_).Described(index);
+    if (impl_->IsText(c)) return FieldKind::Text;
+    switch (c.type) {
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64:
@@ -559,11 +559,7 @@ Statement::FieldKind Statement::Kind(int index) const {
         default: return FieldKind::Other;
     }
 }
-int Statement::Scale(int index) const {
-    const_cast<Impl&>(*impl_).EnsurePrepared();
-    if (index < 0 || std::size_t(index) >= impl_->columns.size()) throw std::out_of_range("Statement: column index");
-    return impl_->columns[std::size_t(index)].scale;
-}
+int Statement::Scale(int index) const { return const_cast<Impl&>(*impl_).Described(index).scale; }
 int Statement::FieldIndex(std::string_view name) const {
     const_cast<Impl&>(*impl_).EnsurePrepared();
     return impl_->IndexOf(name);

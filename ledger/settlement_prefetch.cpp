@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "dataset/data_module.h"
 #include "db/firebird.h"
@@ -37,21 +38,32 @@ std::optional<Key> CurrentKey(int taxMode, int zenFlag) {
 // text without its blank padding, integers, and amounts of the scaled
 // numbers (NULL as "", 0 or nothing).
 std::unique_ptr<TMemoryRecords> ReadAll(db::Statement& q) {
+    enum class Read { Text, Integer, Amount };
+    struct Column {
+        std::string name;
+        Read read;
+    };
+    std::vector<Column> columns;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const bool exact = q.Kind(i) == db::Statement::FieldKind::Exact;
+        columns.push_back({q.FieldName(i), !exact ? Read::Text : q.Scale(i) == 0 ? Read::Integer : Read::Amount});
+    }
     auto records = std::make_unique<TMemoryRecords>();
     while (q.Fetch()) {
         TMemoryRecords::Record r;
-        for (int i = 0; i < q.FieldCount(); ++i) {
+        for (int i = 0; i < int(columns.size()); ++i) {
             TMemoryRecords::Value v;
-            if (q.Kind(i) == db::Statement::FieldKind::Exact && q.Scale(i) == 0) {
-                v = q.AsInt(i);
-            } else if (q.Kind(i) == db::Statement::FieldKind::Exact) {
-                v = q.AsAmount(i);
-            } else {
-                std::string text = q.AsString(i);
-                while (!text.empty() && text.back() == ' ') text.pop_back();
-                v = std::move(text);
+            switch (columns[std::size_t(i)].read) {
+                case Read::Integer: v = q.AsInt(i); break;
+                case Read::Amount: v = q.AsAmount(i); break;
+                case Read::Text: {
+                    std::string text = q.AsString(i);
+                    while (!text.empty() && text.back() == ' ') text.pop_back();
+                    v = std::move(text);
+                    break;
+                }
             }
-            r.emplace(q.FieldName(i), std::move(v));
+            r.emplace(columns[std::size_t(i)].name, std::move(v));
         }
         records->Add(std::move(r));
     }
