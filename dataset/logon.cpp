@@ -258,6 +258,7 @@ LogonOutcome LogOn(const LogonRequest& request) {
         // LoadOperatorSettings then gives the outcome (a failure was told).
         dm.OperatorSettingsOf = env.LogonCode;
         dm.OperatorSettingsRead = dm.fnGetSysDef() && dm.LoadGengo();
+        if (request.AlsoRead) request.AlsoRead();
         tr.Commit();
         env.ServerWorkDir = env.ConnectMode == kClientServer ? ServerWorkDir(env) : std::string();
         platform::IniFile(env.SettingsFile).WriteInteger("APPLICATION", "CONNECT", env.ConnectMode);

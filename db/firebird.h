@@ -201,6 +201,9 @@ public:
     Statement& Set(std::string_view name, core::Amount value);
     Statement& Set(std::string_view name, core::Date value);
 
+    // Prepares the statement now instead of at its first run (on a server,
+    // a round trip that can be made while nothing waits for it).
+    void Prepare();
     // Runs a statement that returns no rows (or one row from EXECUTE
     // PROCEDURE / RETURNING, readable afterwards like a fetched row). On a
     // SELECT it opens the cursor; the first Fetch then gives the first row.

@@ -538,6 +538,7 @@ Statement& Statement::Set(std::string_view name, core::Date value) {
     return *this;
 }
 
+void Statement::Prepare() { impl_->EnsurePrepared(); }
 void Statement::Execute() { impl_->Run(); }
 bool Statement::Fetch() { return impl_->Fetch(); }
 void Statement::Close() { impl_->CloseCursor(); }

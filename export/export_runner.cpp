@@ -316,6 +316,10 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
     startup::Env().CurrentDataDir = folder;
     if (!dm.fnAccDatConnected({}, folder, true)) return TConnectRefusal::NotConnected;
     dataFolder_ = folder;
+    // The reading ahead connects beside the data module while the data set
+    // is checked, so that it can begin the moment the operator's right is
+    // confirmed.
+    if (readAhead_) ledger::AttachSettlementPrefetch();
     TConnectRefusal refusal = TConnectRefusal::None;
     if (!dm.fnGetAccInfo()) {
         refusal = TConnectRefusal::NotConnected;
@@ -480,9 +484,13 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
         return (!writes || CheckOutputFile(choice.Output)) &&
                (choice.Pdf.empty() || CheckOutputFile(choice.Pdf, "PDFﾌｧｲﾙ", "--pdf"));
     };
-    if (!StartEngine() || !checkFiles() || !LogOn(std::move(logon))) return false;
-    const std::optional<std::string> chosen = record ? FolderOfRecord(*record) : folder;
-    if (!chosen) return false;
+    // A data set named by its record is looked up within the log-on.
+    std::optional<std::string> chosen = folder;
+    if (record) {
+        chosen.reset();
+        logon.AlsoRead = [&] { chosen = FolderOfRecord(*record); };
+    }
+    if (!StartEngine() || !checkFiles() || !LogOn(std::move(logon)) || !chosen) return false;
     readAhead_ = true;
     readAheadTax_ = choice.TaxTreatment;
     const bool connected = ConnectDataSet(*chosen);

@@ -78,7 +78,10 @@ struct Prefetch {
     std::condition_variable changed;
     unsigned generation = 0;  // of the current reading
     Key key;
-    bool started = false;  // the current reading was started and not yet taken or stopped
+    // The current reading's connection was made ahead and waits for its go
+    // (its key names the connection; the arguments come with the go).
+    bool ahead = false;
+    bool started = false;  // the current reading has its go (key) and was not yet taken or stopped
     bool done = false;     // the current reading has finished
     int alive = 0;         // workers not yet finished, current or not
     db::Attachment* running = nullptr;    // the current worker's connection while it reads
@@ -96,62 +99,101 @@ Prefetch& State() {
 // once; a connection that hangs is left to its worker.
 constexpr auto kStopWait = std::chrono::seconds(5);
 constexpr auto kCancelRepeat = std::chrono::milliseconds(100);
+// How long a connection made ahead waits for its go.
+constexpr auto kGoWait = std::chrono::seconds(30);
 
-void Read(unsigned generation, Key key, db::ConnectParams params) {
+struct Stopped {};
+
+void Read(unsigned generation, db::ConnectParams params) {
     Prefetch& s = State();
-    std::optional<TSettlementRows> rows;
+    bool told = false;
     db::Attachment att;
+    // Hands the outcome over, at most once: the rows as soon as they are
+    // read, so that the commit and the detach that follow do not keep the
+    // statement waiting. From then on no cancel may reach the connection.
+    const auto tell = [&](std::optional<TSettlementRows> rows) {
+        std::lock_guard lock(s.mutex);
+        if (s.running == &att) s.running = nullptr;
+        if (generation == s.generation) {
+            s.rows = std::move(rows);
+            s.done = true;
+        }
+        told = true;
+        s.changed.notify_all();
+    };
     try {
         att.Connect(params);
-        bool go = false;
+        const auto check = [&] {
+            std::lock_guard lock(s.mutex);
+            if (generation != s.generation) throw Stopped{};
+        };
         {
             std::lock_guard lock(s.mutex);
-            go = generation == s.generation;
-            if (go) s.running = &att;
+            if (generation != s.generation) throw Stopped{};
+            s.running = &att;
         }
-        if (go) {
-            db::Transaction tr(att, db::Transaction::Kind::Concurrency);
-            tr.Start();
-            std::unique_ptr<TMemoryRecords> names, balances;
-            {
-                db::Statement q(tr, kTotalNamesSql);
-                names = ReadAll(q);
-            }
-            {
-                // Not begun once stopped: a cancel reaches only a request
-                // that is running.
-                std::lock_guard lock(s.mutex);
-                if (generation != s.generation) throw std::runtime_error("stopped");
-            }
-            {
-                db::Statement q(tr, kSettlementBalanceSql);
-                q.Set("TAX", key.tax).Set("ZENTAX", key.zenTax);
-                balances = ReadAll(q);
-            }
-            tr.Commit();
-            rows = TSettlementRows{std::move(names), std::move(balances)};
+        // The snapshot begins here (statements are prepared within a
+        // transaction), a moment before the go for a connection made ahead.
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        db::Statement names(tr, kTotalNamesSql), balances(tr, kSettlementBalanceSql);
+        names.Prepare();
+        balances.Prepare();
+        Key key;
+        {
+            // Nothing of the data set is read before the go, which comes once
+            // the operator may use it.
+            std::unique_lock lock(s.mutex);
+            const bool go = s.changed.wait_for(lock, kGoWait, [&] { return generation != s.generation || s.started; });
+            if (!go || generation != s.generation) throw Stopped{};
+            key = s.key;
         }
+        std::unique_ptr<TMemoryRecords> nameRows = ReadAll(names);
+        // Not begun once stopped: a cancel reaches only a request that is
+        // running.
+        check();
+        balances.Set("TAX", key.tax).Set("ZENTAX", key.zenTax);
+        std::unique_ptr<TMemoryRecords> balanceRows = ReadAll(balances);
+        tell(TSettlementRows{std::move(nameRows), std::move(balanceRows)});
+        tr.Commit();
     } catch (...) {
         // Dropped: the procedure runs again where the rows are wanted and
         // reports its failure there.
-        rows.reset();
     }
-    {
-        // No cancel may reach the connection once it is being let go.
-        std::lock_guard lock(s.mutex);
-        if (s.running == &att) s.running = nullptr;
-    }
+    if (!told) tell(std::nullopt);
     att.Disconnect();
     std::lock_guard lock(s.mutex);
-    if (generation == s.generation) {
-        s.rows = std::move(rows);
-        s.done = true;
-    }
     --s.alive;
     s.changed.notify_all();
 }
 
+// A worker for a new reading; the caller holds the lock and has stopped the
+// one before.
+void Launch(Prefetch& s, const db::ConnectParams& params) {
+    ++s.generation;
+    s.done = false;
+    s.rows.reset();
+    std::thread(Read, s.generation, params).detach();
+    ++s.alive;
+}
+
 }  // namespace
+
+void AttachSettlementPrefetch() {
+    // The key is completed (tax treatment, previous-year flag) by the go.
+    const std::optional<Key> key = CurrentKey(0, 0);
+    if (!key) return;
+    StopSettlementPrefetch();
+    Prefetch& s = State();
+    std::lock_guard lock(s.mutex);
+    try {
+        s.key = *key;
+        Launch(s, dataset::DM().IBDatabaseDAT.Params());
+        s.ahead = true;
+    } catch (const std::exception&) {
+        // No thread to be had: the balance is read where it is wanted.
+    }
+}
 
 void StartSettlementPrefetch(int taxMode, int zenFlag) {
     const std::optional<Key> key = CurrentKey(taxMode, zenFlag);
@@ -160,16 +202,21 @@ void StartSettlementPrefetch(int taxMode, int zenFlag) {
     {
         std::lock_guard lock(s.mutex);
         if (s.started && s.key == *key) return;
+        const bool sameConnection =
+            s.key.database == key->database && s.key.user == key->user && s.key.connection == key->connection;
+        if (s.ahead && !s.started && sameConnection) {
+            // The connection made ahead gets its go.
+            s.key = *key;
+            s.started = true;
+            s.changed.notify_all();
+            return;
+        }
     }
     StopSettlementPrefetch();
     std::lock_guard lock(s.mutex);
-    ++s.generation;
-    s.key = *key;
-    s.done = false;
-    s.rows.reset();
     try {
-        std::thread(Read, s.generation, *key, dataset::DM().IBDatabaseDAT.Params()).detach();
-        ++s.alive;
+        s.key = *key;
+        Launch(s, dataset::DM().IBDatabaseDAT.Params());
         s.started = true;
     } catch (const std::exception&) {
         // No thread to be had: the balance is read where it is wanted.
@@ -180,9 +227,12 @@ void StopSettlementPrefetch() noexcept {
     Prefetch& s = State();
     std::unique_lock lock(s.mutex);
     ++s.generation;
+    s.ahead = false;
     s.started = false;
     s.done = false;
     s.rows.reset();
+    // A connection made ahead stops waiting for its go.
+    s.changed.notify_all();
     // The cancel is repeated while the worker lives: one that arrives just
     // before its request begins has nothing to cancel.
     const auto until = std::chrono::steady_clock::now() + kStopWait;
@@ -208,6 +258,7 @@ std::optional<TSettlementRows> TakeSettlementPrefetch(int taxMode, int zenFlag) 
     std::optional<TSettlementRows> rows = std::move(s.rows);
     s.rows.reset();
     s.started = false;
+    s.ahead = false;
     s.done = false;
     return rows;
 }

@@ -25,9 +25,21 @@ inline constexpr const char* kTotalNamesSql = "SELECT * FROM ACCTOTALNAME ORDER 
 inline constexpr const char* kSettlementBalanceSql = "SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZENTAX ) ";
 inline int SettlementZenTax(int zenFlag) { return zenFlag > 0 ? 1 : -1; }
 
+// Makes the reading ahead's own connection to the data module's connected
+// data set and prepares its statements, while the data module goes on to
+// check the set and the operator's right to it: on a server that is a few
+// round trips less before the procedure can begin. (It is made once the
+// data module's connection stands: a server opening a database for two
+// attachments at once can hold one of them up for a second.) Nothing is
+// read until StartSettlementPrefetch gives the go for that connection; a
+// connection given no go within half a minute is let go.
+void AttachSettlementPrefetch();
+
 // Starts reading the settlement trial balance of the data module's connected
-// data set; nothing when no data set is connected or the same reading is
-// already under way or done and not yet taken.
+// data set (on the connection attached ahead for it, when there is one);
+// nothing when no data set is connected or the same reading is already under
+// way or done and not yet taken. Called only once the operator may use the
+// data set.
 void StartSettlementPrefetch(int taxMode, int zenFlag);
 
 // Stops a reading ahead still running (the server is asked to cancel it) and

@@ -357,9 +357,16 @@ TotalNameLookup DbTotalNameLookup(db::Transaction& transaction);
 // transaction (started here when none is active, and then committed here). A
 // database error while naming shows the database error box
 // ("pcBalanceSheet_Calcu"), rolls back and passes on. businessKind serves
-// the facility layout, to which the call forwards when it is active.
+// the facility layout, to which the call forwards when it is active. With
+// names (from ReadCalcTotalNames) nothing is read here.
 void CalcTrialBalance(TBalanceRows& rows, int lastRow, int excludeOpening, int businessKind, int toPeriod,
-                      int fromPeriod, int preset);
+                      int fromPeriod, int preset, const TotalNameLookup* names = nullptr);
+
+// The names CalcTrialBalance looks up, read at once in the data transaction
+// (started and committed here when none is active): a caller that waits for the balances reads them meanwhile (on
+// a server, round trips that would otherwise follow the wait). A database
+// error shows the same box as in CalcTrialBalance and passes on.
+TotalNameLookup ReadCalcTotalNames();
 
 namespace detail {
 // Where every entry point hands over to the facility layout (medical

@@ -359,11 +359,29 @@ TotalNameLookup DbTotalNameLookup(db::Transaction& transaction) {
     };
 }
 
+TotalNameLookup ReadCalcTotalNames() {
+    db::Transaction& tr = AccTransaction("ACCDAT", false);
+    const TotalNameLookup names = DbTotalNameLookup(tr);
+    try {
+        db::OwnTransaction own(tr);
+        names({});  // the first lookup reads the whole table
+        own.Commit();
+    } catch (const db::FbError& e) {
+        ShowDbError(e, "pcBalanceSheet_Calcu");
+        throw;
+    }
+    return names;
+}
+
 void CalcTrialBalance(TBalanceRows& rows, int lastRow, int excludeOpening, int businessKind, int toPeriod,
-                      int fromPeriod, int preset) {
+                      int fromPeriod, int preset, const TotalNameLookup* readNames) {
     // Medical corporations with facility codes total by business kind.
     if (FacilityLayoutActive()) detail::ForwardToFacilityLayout("CalcTrialBalance");
     const TBalanceFacts facts = BalanceFactsOfDataModule();
+    if (readNames) {
+        CalcBalanceFigures(rows, lastRow, excludeOpening, toPeriod, fromPeriod, preset, facts, *readNames);
+        return;
+    }
     db::Transaction& tr = AccTransaction("ACCDAT", false);
     bool started = false;
     const TotalNameLookup dbNames = DbTotalNameLookup(tr);

@@ -80,6 +80,7 @@ void TKojinKessansyoIO::Load(int argument) {
         // statement's own tables go on meanwhile (on a server, round trips
         // that would otherwise wait for the procedure).
         balancesLoaded_ = false;
+        items_.reset();
         ledger::StartSettlementPrefetch(TaxKbn, 0);
         Select(argument);
         EnsureBalances();
@@ -121,11 +122,14 @@ void TKojinKessansyoIO::LoadBalances() {
         RowCount = ledger::GetBalanceRowCount();
         Balances.assign(std::size_t(RowCount), ledger::TBALANCE());
         BalanceKeys.assign(std::size_t(RowCount), core::TQSortEntry());
+        // The calculation's total names are read before the balances, which
+        // may still be on their way from the reading ahead.
+        const ledger::TotalNameLookup names = ledger::ReadCalcTotalNames();
         // The settlement statements of the whole year, in the store's tax
         // treatment; the reading shows its own error box when it fails.
         ok = ledger::ReadTrialBalance(Balances, RowCount - 1, BalanceKeys, 0, 0, 1, ledger::TBalanceSource::Settlement,
                                       10, TaxKbn, "dummy", "dummy", lastKey);
-        if (ok) ledger::CalcTrialBalance(Balances, lastKey, 0, Jigyokbn, 16, 1, -1);
+        if (ok) ledger::CalcTrialBalance(Balances, lastKey, 0, Jigyokbn, 16, 1, -1, &names);
     } catch (const EStatementError&) {
         throw;
     } catch (const std::exception& e) {
@@ -199,6 +203,9 @@ void TKojinKessansyoIO::ReadSinkoku(const char* line3, const char* line4,
 void TKojinKessansyoIO::WalkBalances(std::span<TTaisyakuTaisyouhyoRec> assets,
                                      std::span<TTaisyakuTaisyouhyoRec> liabilities,
                                      const std::function<void(const TWalkRow&)>& plMapping) {
+    // The items are read before the balances are waited for: on a server,
+    // round trips made while the reading ahead is still under way.
+    LoadItems();
     EnsureBalances();
     auto place = [](std::span<TTaisyakuTaisyouhyoRec> table, const TWalkRow& r) {
         if (r.Line < 1 || std::size_t(r.Line) > table.size()) return;
@@ -235,7 +242,9 @@ void TKojinKessansyoIO::WalkBalances(std::span<TTaisyakuTaisyouhyoRec> assets,
     if (liabilities.size() >= 24) liabilities[23].Kishu = Amount();
 }
 
-void TKojinKessansyoIO::ReadItems(const std::function<void(const TItem&)>& item) {
+void TKojinKessansyoIO::LoadItems() {
+    if (items_) return;
+    std::vector<TItem> items;
     db::Statement q(*transaction_,
                     "SELECT REC,KGROUP,SUBREC,KNAME1,KNAMELOCK,AO_KISHUZAN,AO_KIMATUZAN FROM EXTERKS "
                     "ORDER BY KGROUP,SUBREC");
@@ -246,8 +255,14 @@ void TKojinKessansyoIO::ReadItems(const std::function<void(const TItem&)>& item)
         it.Line = int(q.AsInt("SUBREC"));
         it.Kishuzan = q.AsAmount("AO_KISHUZAN");
         it.Kimatuzan = q.AsAmount("AO_KIMATUZAN");
-        item(it);
+        items.push_back(std::move(it));
     }
+    items_ = std::move(items);
+}
+
+void TKojinKessansyoIO::ReadItems(const std::function<void(const TItem&)>& item) {
+    LoadItems();
+    for (const TItem& it : *items_) item(it);
 }
 
 namespace {

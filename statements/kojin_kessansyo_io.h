@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -244,6 +245,8 @@ protected:
         Amount Kishuzan, Kimatuzan;
     };
     void ReadItems(const std::function<void(const TItem&)>& item);
+    // Reads the statement items unless this Load has read them already.
+    void LoadItems();
     // Manual mode: the statement amounts are the ones entered by hand.
     bool ManualMode();
 
@@ -262,6 +265,7 @@ protected:
     db::Transaction* transaction_ = nullptr;
     int loadArgument_ = 0;
     bool balancesLoaded_ = false;  // by the current Load
+    std::optional<std::vector<TItem>> items_;  // the statement items of the current Load
     int genkaUse_ = 0;       // GENKA_USE of the basic settings
     Date fiscalStart_;       // first day of the fiscal period
 };

@@ -93,6 +93,39 @@ TEST_P(LogonTest, AnUnreadableEraTableFailsTheOperatorSettings) {
     EXPECT_NE(messages_.entries[0].text.find("元号の取得に失敗しました。"), std::string::npos);
 }
 
+// A caller's own reading runs once the log-on has succeeded, in its
+// transaction: it sees the log-on record not yet committed, and the
+// transaction is committed afterwards. A refused log-on does not run it.
+TEST_P(LogonTest, TheCallersReadingRunsInTheTransactionOfASuccessfulLogOn) {
+    int calls = 0;
+    std::int64_t ownRecords = -1;
+    LogonRequest request{ModeNumber(), "10", "wrong", {}};
+    request.AlsoRead = [&] {
+        ++calls;
+        db::Statement q(DM().IBTransactionDEF, "SELECT COUNT(*) FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+        q.Set("OPCODE", Env().LogonCode);
+        ownRecords = q.Fetch() ? q.AsInt(0) : -1;
+    };
+    EXPECT_EQ(LogOn(request).Result, LogonResult::BadCode);
+    EXPECT_EQ(calls, 0);
+
+    request.Password = "demo";
+    ASSERT_EQ(LogOn(request).Result, LogonResult::Ok);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ownRecords, 1);
+    EXPECT_FALSE(DM().IBTransactionDEF.InTransaction());
+    // Committed: a connection of its own sees the record.
+    db::Attachment other;
+    other.Connect(DM().IBDatabaseDEF.Params());
+    db::Transaction tr(other, db::Transaction::Kind::ReadCommitted);
+    tr.Start();
+    db::Statement q(tr, "SELECT COUNT(*) FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+    q.Set("OPCODE", Env().LogonCode);
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsInt(0), 1);
+    EXPECT_TRUE(messages_.entries.empty());
+}
+
 TEST_P(LogonTest, AnOperatorWithRightsPerDataSetIsNotAllowedEverything) {
     const LogonOutcome o = Try("30", "demo30");
     ASSERT_EQ(o.Result, LogonResult::Ok) << o.Message;

@@ -510,6 +510,44 @@ TEST_F(DemoStatement, AReadingAheadServesOnlyItsConnectionTaxTreatmentAndYear) {
     EXPECT_TRUE(messages_.entries.empty());
 }
 
+// A connection made ahead waits for its go: taking before it finds nothing,
+// the go reads the same table as the procedure read directly, and a stop
+// lets the waiting connection go at once (not after its wait of half a
+// minute).
+TEST_F(DemoStatement, AConnectionMadeAheadReadsOnlyOnceGivenTheGo) {
+    const BalanceReading direct;
+    ASSERT_TRUE(direct.ok);
+    ledger::AttachSettlementPrefetch();
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "no go yet";
+    ledger::StartSettlementPrefetch(0, 0);
+    std::optional<ledger::TSettlementRows> ahead = ledger::TakeSettlementPrefetch(0, 0);
+    ASSERT_TRUE(ahead);
+    const BalanceReading fromAhead(&*ahead);
+    ASSERT_TRUE(fromAhead.ok);
+    EXPECT_EQ(fromAhead.Text(), direct.Text());
+
+    // Made ahead for a connection since replaced: the go starts a reading
+    // of the new connection instead.
+    ledger::AttachSettlementPrefetch();
+    const db::ConnectParams params = DM().IBDatabaseDAT.Params();
+    DM().IBDatabaseDAT.Disconnect();
+    DM().IBDatabaseDAT.Connect(params);
+    ledger::StartSettlementPrefetch(0, 0);
+    ahead = ledger::TakeSettlementPrefetch(0, 0);
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(BalanceReading(&*ahead).Text(), direct.Text());
+
+    ledger::AttachSettlementPrefetch();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    ledger::StopSettlementPrefetch();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    ledger::StartSettlementPrefetch(0, 0);
+    ledger::StopSettlementPrefetch();
+    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "stopped before the go";
+    EXPECT_TRUE(messages_.entries.empty());
+}
+
 // A procedure that would run for minutes: stopping the reading ahead cancels
 // it on the server instead of waiting for it (or for the stop's own limit of
 // five seconds), and the reading afterwards is the procedure's as usual.
