@@ -241,6 +241,13 @@ void TDM::DeleteLogonInfo() {
     }
 }
 
+db::ConnectParams TDM::DataSetParams(const std::string& host, const std::string& folder) const {
+    const TStartupEnv& env = Env();
+    const std::string h = host.empty() ? env.HostName : host;
+    const std::string dir = folder.empty() ? env.CurrentDataDir : folder;
+    return Params(DatabaseName(env.ConnectMode, h, dir, env.AppInfo.DataFile));
+}
+
 bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool updateInfo) {
     TStartupEnv& env = Env();
     const std::string h = host.empty() ? env.HostName : host;
@@ -251,7 +258,7 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
     IBTransactionDAT.Rollback();
     IBDatabaseDAT.Disconnect();
     try {
-        IBDatabaseDAT.Connect(Params(DatabaseName(env.ConnectMode, h, dir, env.AppInfo.DataFile)));
+        IBDatabaseDAT.Connect(DataSetParams(h, dir));
         // The record goes only to the stand-alone data set's status file; on a
         // server nothing takes it, and reading it costs a pass over the whole
         // journal (its entry counts) and a dozen round trips.
@@ -294,7 +301,7 @@ bool TDM::AccDatDisConnected(const std::string& folder, bool updateInfo, bool da
     return true;
 }
 
-bool TDM::fnGetAccInfo() {
+bool TDM::fnGetAccInfo(const std::function<void(const TAccInfo&)>& basicsRead) {
     try {
         OwnTransaction own(IBTransactionDAT);
         TAccInfo a;
@@ -363,6 +370,7 @@ bool TDM::fnGetAccInfo() {
             throw std::runtime_error(text + "(CodeType=" + std::to_string(a.CodeType) + ")");
         }
         a.FacilityManaged = a.DataType == 3 && a.CodeType == 1;
+        if (basicsRead) basicsRead(a);
 
         // The names and codes below are read with one query each instead of
         // one per group or account (a round trip each on a server); each

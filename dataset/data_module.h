@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -131,10 +132,17 @@ public:
     // With updateInfo the status record is marked in use (and written to the
     // status file stand-alone). False after the report.
     bool fnAccDatConnected(const std::string& host = {}, const std::string& folder = {}, bool updateInfo = true);
+    // How fnAccDatConnected attaches the data set in the folder (empty: the
+    // current data folder) on the host (empty: the settings' host).
+    db::ConnectParams DataSetParams(const std::string& host = {}, const std::string& folder = {}) const;
     // Disconnects the data set; with updateInfo its status record is marked
     // free (status file written stand-alone). Always true.
     bool AccDatDisConnected(const std::string& folder = {}, bool updateInfo = true, bool dataList = false);
-    bool fnGetAccInfo();
+    // Reads AccInfo from the connected data set. basicsRead, when given, is
+    // called as soon as the basic settings record (ACCDEF1) is read and its
+    // data and code type are known to be handled, before the names, codes
+    // and version are read (AccInfo is not yet replaced then).
+    bool fnGetAccInfo(const std::function<void(const TAccInfo&)>& basicsRead = {});
     bool fnGetExistsOpeDefSisetu();
     std::string fnGetDataBaseVer();
     // Data-list record and child row of a data folder (0 when none).

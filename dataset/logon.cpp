@@ -247,6 +247,9 @@ LogonOutcome LogOn(const LogonRequest& request) {
         env.OperatorCode = int(loginCode);
         env.JobLevel = int(jobLevel);
         dm.AllDataAllowed = num == 1;
+        // First, so that what the caller starts from it runs beside the
+        // reading of the operator's row and settings.
+        if (request.AlsoRead) request.AlsoRead();
         env.OperatorName.clear();
         env.OfficeFlag = 0;
         env.Favorites = 0;
@@ -258,7 +261,6 @@ LogonOutcome LogOn(const LogonRequest& request) {
         // LoadOperatorSettings then gives the outcome (a failure was told).
         dm.OperatorSettingsOf = env.LogonCode;
         dm.OperatorSettingsRead = dm.fnGetSysDef() && dm.LoadGengo();
-        if (request.AlsoRead) request.AlsoRead();
         tr.Commit();
         env.ServerWorkDir = env.ConnectMode == kClientServer ? ServerWorkDir(env) : std::string();
         platform::IniFile(env.SettingsFile).WriteInteger("APPLICATION", "CONNECT", env.ConnectMode);

@@ -30,11 +30,12 @@ struct LogonRequest {
     // A server named by the caller in place of the settings file's
     // "HOSTNAME" (client/server only); empty keeps the file's.
     std::string HostOverride;
-    // Run once the log-on has succeeded, in its transaction on the system
-    // database before that is committed: a caller that reads more of the
-    // system database right after the log-on (the export tool its data-set
-    // record) saves a transaction of its own, two round trips on a server.
-    // It reports its own failures and must not end the transaction.
+    // Run as soon as the log-on procedure has accepted the operator (before
+    // the operator's row and settings are read), in the log-on's transaction
+    // on the system database: a caller that reads more of the system
+    // database right after the log-on (the export tool its data-set record)
+    // saves a transaction of its own, two round trips on a server. It
+    // reports its own failures and must not end the transaction.
     std::function<void()> AlsoRead;
 };
 

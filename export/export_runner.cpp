@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include <unistd.h>
 
@@ -314,23 +315,26 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
     dataset::TDM& dm = dataset::DM();
     DisconnectDataSet();
     startup::Env().CurrentDataDir = folder;
-    if (!dm.fnAccDatConnected({}, folder, true)) return TConnectRefusal::NotConnected;
+    if (readAhead_) ledger::WaitSettlementPrefetchAttached();
+    if (!dm.fnAccDatConnected({}, folder, true)) {
+        ledger::StopSettlementPrefetch();
+        return TConnectRefusal::NotConnected;
+    }
     dataFolder_ = folder;
-    // The reading ahead connects beside the data module while the data set
-    // is checked, so that it can begin the moment the operator's right is
-    // confirmed.
-    if (readAhead_) ledger::AttachSettlementPrefetch();
+    // The operator's right comes first: once it is confirmed and the basic
+    // settings tell the tax treatment, the trial balance, the longest wait
+    // of the statement, is read ahead while the rest is checked and read
+    // (and dropped if the data set is refused).
+    const auto readAhead = [&](const dataset::TAccInfo& basics) {
+        ledger::StartSettlementPrefetch(TaxTreatmentOf(basics, readAheadTax_), 0);
+    };
     TConnectRefusal refusal = TConnectRefusal::None;
-    if (!dm.fnGetAccInfo()) {
-        refusal = TConnectRefusal::NotConnected;
-    } else if (!dm.fnGetExistsOpeDefSisetu()) {
+    if (!dm.fnGetExistsOpeDefSisetu()) {
         refusal = TConnectRefusal::NoPermission;
-    } else {
-        // The operator may use the data set: its trial balance, the longest
-        // wait of the statement, is read from here on while the rest is
-        // checked and read (and dropped if the data set is refused).
-        if (readAhead_) ledger::StartSettlementPrefetch(TaxTreatmentOf(dm.AccInfo, readAheadTax_), 0);
-        if (!VersionAtLeast(dm.fnGetDataBaseVer(), descriptor_->RequiredVersion)) refusal = TConnectRefusal::OldVersion;
+    } else if (!dm.fnGetAccInfo(readAhead_ ? readAhead : std::function<void(const dataset::TAccInfo&)>())) {
+        refusal = TConnectRefusal::NotConnected;
+    } else if (!VersionAtLeast(dm.fnGetDataBaseVer(), descriptor_->RequiredVersion)) {
+        refusal = TConnectRefusal::OldVersion;
     }
     // A refused data set is not left connected: its status goes back to free.
     if (refusal != TConnectRefusal::None) DisconnectDataSet();
@@ -338,8 +342,9 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
 }
 
 void TExportRunner::DisconnectDataSet() {
-    ledger::StopSettlementPrefetch();
+    // A reading ahead made for the data set about to be connected is kept.
     if (dataFolder_.empty() || !dataset::HasDataModule()) return;
+    ledger::StopSettlementPrefetch();
     dataset::TDM& dm = dataset::DM();
     if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, dataFolder_, false);
     dm.AccDatDisConnected(dataFolder_, true, false);
@@ -484,12 +489,14 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
         return (!writes || CheckOutputFile(choice.Output)) &&
                (choice.Pdf.empty() || CheckOutputFile(choice.Pdf, "PDFﾌｧｲﾙ", "--pdf"));
     };
-    // A data set named by its record is looked up within the log-on.
+    // A data set named by its record is looked up within the log-on, and
+    // the trial balance's own connection to it is made while the log-on
+    // finishes.
     std::optional<std::string> chosen = folder;
-    if (record) {
-        chosen.reset();
-        logon.AlsoRead = [&] { chosen = FolderOfRecord(*record); };
-    }
+    logon.AlsoRead = [&] {
+        if (record) chosen = FolderOfRecord(*record);
+        if (chosen) ledger::AttachSettlementPrefetch(dataset::DM().DataSetParams({}, *chosen));
+    };
     if (!StartEngine() || !checkFiles() || !LogOn(std::move(logon)) || !chosen) return false;
     readAhead_ = true;
     readAheadTax_ = choice.TaxTreatment;
@@ -537,14 +544,31 @@ void TExportRunner::Release() noexcept {
     try {
         if (dataset::HasDataModule()) {
             dataset::TDM& dm = dataset::DM();
-            DisconnectDataSet();
-            if (loggedOn_ && dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
-            if (loggedOn_ || engineStarted_) dm.AccDefDisconnect();
+            {
+                // On a server the data set's release (its reading ahead
+                // ending, its detach) and the log-on record's deletion are
+                // round trips on two connections: they are made side by
+                // side. A data set connected stand-alone, or no longer
+                // connected, may have a status to write and a failure to
+                // tell, and is released first, here.
+                std::jthread dataSet;
+                if (startup::Env().ConnectMode == startup::kClientServer && dm.IBDatabaseDAT.Connected()) {
+                    try {
+                        dataSet = std::jthread([this] { DisconnectDataSet(); });
+                    } catch (const std::system_error&) {
+                    }
+                }
+                if (!dataSet.joinable()) DisconnectDataSet();
+                if (loggedOn_ && dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
+                if (loggedOn_ || engineStarted_) dm.AccDefDisconnect();
+            }
             if (engineStarted_) dataset::DestroyDataModule();
         }
     } catch (const std::exception& e) {
         ShowMessage(MsgType::Error, e.what());
     }
+    // Also a reading ahead whose data set was never connected.
+    ledger::StopSettlementPrefetch();
     loggedOn_ = false;
     engineStarted_ = false;
 }

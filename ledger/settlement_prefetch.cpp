@@ -79,8 +79,9 @@ struct Prefetch {
     unsigned generation = 0;  // of the current reading
     Key key;
     // The current reading's connection was made ahead and waits for its go
-    // (its key names the connection; the arguments come with the go).
+    // (its key names the database and user; the go completes it).
     bool ahead = false;
+    bool attaching = false;  // the current reading's connection is being made
     bool started = false;  // the current reading has its go (key) and was not yet taken or stopped
     bool done = false;     // the current reading has finished
     int alive = 0;         // workers not yet finished, current or not
@@ -121,8 +122,20 @@ void Read(unsigned generation, db::ConnectParams params) {
         told = true;
         s.changed.notify_all();
     };
+    // The data module attaches only once this attachment is made.
+    const auto attachEnded = [&] {
+        std::lock_guard lock(s.mutex);
+        if (generation == s.generation) s.attaching = false;
+        s.changed.notify_all();
+    };
     try {
-        att.Connect(params);
+        try {
+            att.Connect(params);
+        } catch (...) {
+            attachEnded();
+            throw;
+        }
+        attachEnded();
         const auto check = [&] {
             std::lock_guard lock(s.mutex);
             if (generation != s.generation) throw Stopped{};
@@ -179,20 +192,28 @@ void Launch(Prefetch& s, const db::ConnectParams& params) {
 
 }  // namespace
 
-void AttachSettlementPrefetch() {
-    // The key is completed (tax treatment, previous-year flag) by the go.
-    const std::optional<Key> key = CurrentKey(0, 0);
-    if (!key) return;
-    StopSettlementPrefetch();
+void AttachSettlementPrefetch(const db::ConnectParams& params) {
     Prefetch& s = State();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.ahead && !s.started && s.key.database == params.Database && s.key.user == params.User) return;
+    }
+    StopSettlementPrefetch();
     std::lock_guard lock(s.mutex);
     try {
-        s.key = *key;
-        Launch(s, dataset::DM().IBDatabaseDAT.Params());
+        s.key = Key{params.Database, params.User};
+        Launch(s, params);
         s.ahead = true;
+        s.attaching = true;
     } catch (const std::exception&) {
         // No thread to be had: the balance is read where it is wanted.
     }
+}
+
+void WaitSettlementPrefetchAttached() noexcept {
+    Prefetch& s = State();
+    std::unique_lock lock(s.mutex);
+    s.changed.wait_for(lock, kStopWait, [&] { return !s.attaching; });
 }
 
 void StartSettlementPrefetch(int taxMode, int zenFlag) {
@@ -202,10 +223,8 @@ void StartSettlementPrefetch(int taxMode, int zenFlag) {
     {
         std::lock_guard lock(s.mutex);
         if (s.started && s.key == *key) return;
-        const bool sameConnection =
-            s.key.database == key->database && s.key.user == key->user && s.key.connection == key->connection;
-        if (s.ahead && !s.started && sameConnection) {
-            // The connection made ahead gets its go.
+        if (s.ahead && !s.started && s.key.database == key->database && s.key.user == key->user) {
+            // The connection made ahead for this data set gets its go.
             s.key = *key;
             s.started = true;
             s.changed.notify_all();
@@ -228,6 +247,7 @@ void StopSettlementPrefetch() noexcept {
     std::unique_lock lock(s.mutex);
     ++s.generation;
     s.ahead = false;
+    s.attaching = false;
     s.started = false;
     s.done = false;
     s.rows.reset();

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+#include "db/firebird.h"
 #include "ledger/trial_balance.h"
 
 namespace zr::ledger {
@@ -25,18 +26,24 @@ inline constexpr const char* kTotalNamesSql = "SELECT * FROM ACCTOTALNAME ORDER 
 inline constexpr const char* kSettlementBalanceSql = "SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZENTAX ) ";
 inline int SettlementZenTax(int zenFlag) { return zenFlag > 0 ? 1 : -1; }
 
-// Makes the reading ahead's own connection to the data module's connected
-// data set and prepares its statements, while the data module goes on to
-// check the set and the operator's right to it: on a server that is a few
-// round trips less before the procedure can begin. (It is made once the
-// data module's connection stands: a server opening a database for two
-// attachments at once can hold one of them up for a second.) Nothing is
-// read until StartSettlementPrefetch gives the go for that connection; a
-// connection given no go within half a minute is let go.
-void AttachSettlementPrefetch();
+// Makes the reading ahead's own connection to the data set that the data
+// module is about to connect (params as DataSetParams gives them) and
+// prepares its statements while the program goes on, so that the procedure
+// can begin the moment the operator's right to the data set and the tax
+// treatment are known: on a server the connection and the preparing are
+// round trips that need not wait for anything. Nothing of the data set is
+// read until StartSettlementPrefetch gives the go; a connection given no go
+// within half a minute is let go. Nothing when such a connection is made or
+// being made already.
+void AttachSettlementPrefetch(const db::ConnectParams& params);
+
+// Waits until the connection made ahead stands (or failed), at most five
+// seconds. The data module attaches after it: a server opening a database
+// for two attachments at once can hold one of them up for a second.
+void WaitSettlementPrefetchAttached() noexcept;
 
 // Starts reading the settlement trial balance of the data module's connected
-// data set (on the connection attached ahead for it, when there is one);
+// data set (on the connection made ahead for it, when there is one);
 // nothing when no data set is connected or the same reading is already under
 // way or done and not yet taken. Called only once the operator may use the
 // data set.

@@ -93,9 +93,10 @@ TEST_P(LogonTest, AnUnreadableEraTableFailsTheOperatorSettings) {
     EXPECT_NE(messages_.entries[0].text.find("元号の取得に失敗しました。"), std::string::npos);
 }
 
-// A caller's own reading runs once the log-on has succeeded, in its
-// transaction: it sees the log-on record not yet committed, and the
-// transaction is committed afterwards. A refused log-on does not run it.
+// A caller's own reading runs once the log-on procedure has accepted the
+// operator, in the log-on's transaction: it sees the log-on record not yet
+// committed, and the transaction is committed afterwards. A refused log-on
+// does not run it.
 TEST_P(LogonTest, TheCallersReadingRunsInTheTransactionOfASuccessfulLogOn) {
     int calls = 0;
     std::int64_t ownRecords = -1;

@@ -153,6 +153,49 @@ TEST_P(ExportRunnerTest, RefusalsLeaveThePreviousFileAndReleaseEverything) {
     }
 }
 
+// The trial balance is read ahead only once the operator's right to the data
+// set is confirmed: refused, its procedure never runs (the sequence it
+// counts its runs with does not move, whatever became of a run); allowed,
+// it does.
+TEST_P(ExportRunnerTest, TheTrialBalanceIsReadOnlyForAnOperatorAllowedTheDataSet) {
+    const auto runs = [&] {
+        db::Attachment att;
+        att.Connect(Params(root_.Datasets[1].Database));
+        db::Transaction tr(att, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement q(tr, "SELECT GEN_ID(G_BALANCE_RUNS, 0) FROM RDB$DATABASE");
+        q.Fetch();
+        return q.AsInt(0);
+    };
+    {
+        db::Attachment att;
+        att.Connect(Params(root_.Datasets[1].Database));
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        db::Statement(tr, "CREATE SEQUENCE G_BALANCE_RUNS").Execute();
+        db::Statement(tr,
+                      "CREATE OR ALTER PROCEDURE SP_SISANHYO_KESSAN (TAX INTEGER, ZENTAX INTEGER) "
+                      "RETURNS (KCODE VARCHAR(10)) AS DECLARE VARIABLE N BIGINT; "
+                      "BEGIN N = GEN_ID(G_BALANCE_RUNS, 1); IF (N < 0) THEN SUSPEND; END")
+            .Execute();
+        tr.Commit();
+    }
+    TExportChoice choice;
+    choice.Output = ExistingOutput();
+    {
+        TExportRunner runner;
+        EXPECT_EQ(runner.Run(Logon("30", "demo30"), 2, {}, choice), kFailed);
+    }
+    EXPECT_TRUE(Told("このデータを扱う権限がありません。")) << AllMessages();
+    EXPECT_EQ(runs(), 0);
+    {
+        TExportRunner runner;
+        runner.Run(Logon("10", "demo"), 2, {}, choice);
+    }
+    EXPECT_GT(runs(), 0) << AllMessages();
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
 TEST_P(ExportRunnerTest, ADataSetOfAnOlderVersionIsRefused) {
     {
         db::Attachment att;

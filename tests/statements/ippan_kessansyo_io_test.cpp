@@ -511,13 +511,15 @@ TEST_F(DemoStatement, AReadingAheadServesOnlyItsConnectionTaxTreatmentAndYear) {
 }
 
 // A connection made ahead waits for its go: taking before it finds nothing,
-// the go reads the same table as the procedure read directly, and a stop
-// lets the waiting connection go at once (not after its wait of half a
-// minute).
+// the go reads the same table as the procedure read directly, a connection
+// made ahead for another data set is not used, and a stop lets a waiting
+// connection go at once (not after its wait of half a minute).
 TEST_F(DemoStatement, AConnectionMadeAheadReadsOnlyOnceGivenTheGo) {
     const BalanceReading direct;
     ASSERT_TRUE(direct.ok);
-    ledger::AttachSettlementPrefetch();
+    const db::ConnectParams params = DM().IBDatabaseDAT.Params();
+    ledger::AttachSettlementPrefetch(params);
+    ledger::WaitSettlementPrefetchAttached();
     EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "no go yet";
     ledger::StartSettlementPrefetch(0, 0);
     std::optional<ledger::TSettlementRows> ahead = ledger::TakeSettlementPrefetch(0, 0);
@@ -526,24 +528,20 @@ TEST_F(DemoStatement, AConnectionMadeAheadReadsOnlyOnceGivenTheGo) {
     ASSERT_TRUE(fromAhead.ok);
     EXPECT_EQ(fromAhead.Text(), direct.Text());
 
-    // Made ahead for a connection since replaced: the go starts a reading
-    // of the new connection instead.
-    ledger::AttachSettlementPrefetch();
-    const db::ConnectParams params = DM().IBDatabaseDAT.Params();
-    DM().IBDatabaseDAT.Disconnect();
-    DM().IBDatabaseDAT.Connect(params);
+    db::ConnectParams elsewhere = params;
+    elsewhere.Database += ".missing";
+    ledger::AttachSettlementPrefetch(elsewhere);
+    ledger::WaitSettlementPrefetchAttached();
     ledger::StartSettlementPrefetch(0, 0);
     ahead = ledger::TakeSettlementPrefetch(0, 0);
-    ASSERT_TRUE(ahead);
+    ASSERT_TRUE(ahead) << "read on a connection of its own to the connected data set";
     EXPECT_EQ(BalanceReading(&*ahead).Text(), direct.Text());
 
-    ledger::AttachSettlementPrefetch();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ledger::AttachSettlementPrefetch(params);
+    ledger::WaitSettlementPrefetchAttached();
     const auto start = std::chrono::steady_clock::now();
     ledger::StopSettlementPrefetch();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-    ledger::StartSettlementPrefetch(0, 0);
-    ledger::StopSettlementPrefetch();
     EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "stopped before the go";
     EXPECT_TRUE(messages_.entries.empty());
 }
