@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "core/calendar.h"
 #include "dataset/data_info.h"
@@ -81,9 +83,17 @@ std::string CodeTypeName(int dataType, int codeType) {
 
 }  // namespace
 
+struct TDM::TAheadConnection {
+    db::ConnectParams Params;
+    db::Attachment Connection;
+    bool Connected = false;  // written by the thread before the future is ready
+    std::thread Thread;
+};
+
 TDM::TDM() = default;
 
 TDM::~TDM() {
+    DropAheadConnection();
     // Transactions end before their attachments; nothing here may throw.
     IBTransactionDATSS.Rollback();
     IBTransactionDAT.Rollback();
@@ -248,6 +258,51 @@ db::ConnectParams TDM::DataSetParams(const std::string& host, const std::string&
     return Params(DatabaseName(env.ConnectMode, h, dir, env.AppInfo.DataFile));
 }
 
+std::shared_future<void> TDM::ConnectDataSetAhead(const std::string& folder) {
+    DropAheadConnection();
+    std::promise<void> ended;
+    std::shared_future<void> done = ended.get_future().share();
+    auto ahead = std::make_unique<TAheadConnection>();
+    ahead->Params = DataSetParams({}, folder);
+    TAheadConnection* a = ahead.get();
+    try {
+        a->Thread = std::thread([a, ended = std::move(ended)]() mutable {
+            try {
+                a->Connection.Connect(a->Params);
+                a->Connected = true;
+            } catch (const std::exception&) {
+                // Connected anew, and reported, when the data set is connected.
+            }
+            ended.set_value();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the data set is connected when it is wanted.
+        std::promise<void> none;
+        none.set_value();
+        return none.get_future().share();
+    }
+    ahead_ = std::move(ahead);
+    return done;
+}
+
+bool TDM::TakeAheadConnection(const db::ConnectParams& params) {
+    if (!ahead_) return false;
+    ahead_->Thread.join();
+    const bool same = ahead_->Params.Database == params.Database && ahead_->Params.User == params.User &&
+                      ahead_->Params.Password == params.Password && ahead_->Params.Charset == params.Charset;
+    const bool taken = ahead_->Connected && same;
+    if (taken) IBDatabaseDAT.TakeOver(ahead_->Connection);
+    DropAheadConnection();
+    return taken;
+}
+
+void TDM::DropAheadConnection() noexcept {
+    if (!ahead_) return;
+    if (ahead_->Thread.joinable()) ahead_->Thread.join();
+    ahead_->Connection.Disconnect();
+    ahead_.reset();
+}
+
 bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool updateInfo) {
     TStartupEnv& env = Env();
     const std::string h = host.empty() ? env.HostName : host;
@@ -258,7 +313,8 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
     IBTransactionDAT.Rollback();
     IBDatabaseDAT.Disconnect();
     try {
-        IBDatabaseDAT.Connect(DataSetParams(h, dir));
+        const db::ConnectParams params = DataSetParams(h, dir);
+        if (!TakeAheadConnection(params)) IBDatabaseDAT.Connect(params);
         // The record goes only to the stand-alone data set's status file; on a
         // server nothing takes it, and reading it costs a pass over the whole
         // journal (its entry counts) and a dozen round trips.

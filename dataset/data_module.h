@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,8 @@ struct TSysDef {
 // Created after the start-up environment; every part of the program reaches
 // the databases through it.
 class TDM {
+    struct TAheadConnection;
+
 public:
     TDM();
     ~TDM();
@@ -135,6 +138,13 @@ public:
     // How fnAccDatConnected attaches the data set in the folder (empty: the
     // current data folder) on the host (empty: the settings' host).
     db::ConnectParams DataSetParams(const std::string& host = {}, const std::string& folder = {}) const;
+    // Connects the data set in the folder on a thread of its own while the
+    // program goes on (on a server an attachment is four round trips);
+    // fnAccDatConnected takes that connection over when it is for the same
+    // database and stands, and connects anew otherwise (the new attempt
+    // reports a failure). The future is ready once the connection stands
+    // or failed.
+    std::shared_future<void> ConnectDataSetAhead(const std::string& folder);
     // Disconnects the data set; with updateInfo its status record is marked
     // free (status file written stand-alone). Always true.
     bool AccDatDisConnected(const std::string& folder = {}, bool updateInfo = true, bool dataList = false);
@@ -199,6 +209,13 @@ public:
     // mode, "folder/file" (the embedded engine) stand-alone.
     static std::string DatabaseName(int connectMode, const std::string& host, const std::string& folder,
                                     const std::string& file);
+
+private:
+    // Takes the connection made ahead over into IBDatabaseDAT when it is for
+    // these params and stands; drops it otherwise.
+    bool TakeAheadConnection(const db::ConnectParams& params);
+    void DropAheadConnection() noexcept;
+    std::unique_ptr<TAheadConnection> ahead_;
 };
 
 // What a stand-alone data folder says of itself: .../DATA/<record>/<child>.

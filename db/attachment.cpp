@@ -3,6 +3,7 @@
 #include "db/firebird.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "db/detail.h"
 
@@ -78,6 +79,17 @@ void Attachment::Create(const ConnectParams& params, int pageSize) {
     impl_->statements = std::make_shared<StatementCache>();
     ++impl_->generation;
     params_ = params;
+}
+
+void Attachment::TakeOver(Attachment& other) {
+    if (impl_->att) throw std::logic_error("Attachment::TakeOver: already connected");
+    if (!other.impl_->att) throw std::logic_error("Attachment::TakeOver: nothing to take over");
+    other.impl_->EndTransactions();
+    other.impl_->statements.reset();
+    impl_->att = std::exchange(other.impl_->att, nullptr);
+    impl_->statements = std::make_shared<StatementCache>();
+    ++impl_->generation;
+    params_ = other.params_;
 }
 
 void Attachment::Disconnect() noexcept {

@@ -59,6 +59,9 @@ public:
     // Creates the database file (SQL dialect 3, default character set
     // SJIS_0208) and stays attached to it.
     void Create(const ConnectParams& params, int pageSize = 8192);
+    // Takes over the connection of other, which is left unconnected, as if
+    // it had been made here: a connection made ahead on another thread.
+    void TakeOver(Attachment& other);
     // Detaches; never throws (a lost connection is simply dropped).
     void Disconnect() noexcept;
     // Drops the attached database.

@@ -490,12 +490,14 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
                (choice.Pdf.empty() || CheckOutputFile(choice.Pdf, "PDFﾌｧｲﾙ", "--pdf"));
     };
     // A data set named by its record is looked up within the log-on, and
-    // the trial balance's own connection to it is made while the log-on
-    // finishes.
+    // the connections to it (the data module's, then the trial balance's
+    // own) are made while the log-on finishes.
     std::optional<std::string> chosen = folder;
     logon.AlsoRead = [&] {
         if (record) chosen = FolderOfRecord(*record);
-        if (chosen) ledger::AttachSettlementPrefetch(dataset::DM().DataSetParams({}, *chosen));
+        if (!chosen) return;
+        dataset::TDM& dm = dataset::DM();
+        ledger::AttachSettlementPrefetch(dm.DataSetParams({}, *chosen), dm.ConnectDataSetAhead(*chosen));
     };
     if (!StartEngine() || !checkFiles() || !LogOn(std::move(logon)) || !chosen) return false;
     readAhead_ = true;

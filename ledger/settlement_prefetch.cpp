@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -105,7 +106,7 @@ constexpr auto kGoWait = std::chrono::seconds(30);
 
 struct Stopped {};
 
-void Read(unsigned generation, db::ConnectParams params) {
+void Read(unsigned generation, db::ConnectParams params, std::shared_future<void> after) {
     Prefetch& s = State();
     bool told = false;
     db::Attachment att;
@@ -130,6 +131,7 @@ void Read(unsigned generation, db::ConnectParams params) {
     };
     try {
         try {
+            if (after.valid()) after.wait();
             att.Connect(params);
         } catch (...) {
             attachEnded();
@@ -182,17 +184,17 @@ void Read(unsigned generation, db::ConnectParams params) {
 
 // A worker for a new reading; the caller holds the lock and has stopped the
 // one before.
-void Launch(Prefetch& s, const db::ConnectParams& params) {
+void Launch(Prefetch& s, const db::ConnectParams& params, std::shared_future<void> after = {}) {
     ++s.generation;
     s.done = false;
     s.rows.reset();
-    std::thread(Read, s.generation, params).detach();
+    std::thread(Read, s.generation, params, std::move(after)).detach();
     ++s.alive;
 }
 
 }  // namespace
 
-void AttachSettlementPrefetch(const db::ConnectParams& params) {
+void AttachSettlementPrefetch(const db::ConnectParams& params, std::shared_future<void> after) {
     Prefetch& s = State();
     {
         std::lock_guard lock(s.mutex);
@@ -202,7 +204,7 @@ void AttachSettlementPrefetch(const db::ConnectParams& params) {
     std::lock_guard lock(s.mutex);
     try {
         s.key = Key{params.Database, params.User};
-        Launch(s, params);
+        Launch(s, params, std::move(after));
         s.ahead = true;
         s.attaching = true;
     } catch (const std::exception&) {

@@ -13,6 +13,7 @@
 // whether the reading ahead was used. It never shows a message: a failure
 // shows when the procedure runs again on the data module's connection.
 
+#include <future>
 #include <optional>
 
 #include "db/firebird.h"
@@ -34,8 +35,11 @@ inline int SettlementZenTax(int zenFlag) { return zenFlag > 0 ? 1 : -1; }
 // round trips that need not wait for anything. Nothing of the data set is
 // read until StartSettlementPrefetch gives the go; a connection given no go
 // within half a minute is let go. Nothing when such a connection is made or
-// being made already.
-void AttachSettlementPrefetch(const db::ConnectParams& params);
+// being made already. With after, the connection is made once after is
+// ready (the data module's own connection made ahead: a server opening a
+// database for two attachments at once can hold one of them up for a
+// second).
+void AttachSettlementPrefetch(const db::ConnectParams& params, std::shared_future<void> after = {});
 
 // Waits until the connection made ahead stands (or failed), at most five
 // seconds. The data module attaches after it: a server opening a database

@@ -379,6 +379,55 @@ TEST_P(DataModuleTest, VerificationPassesCleanDataAndMarksADamagedDataSet) {
     tr.Commit();
 }
 
+// A data set connected ahead on a thread of its own is taken over by the
+// data module's connection (the same server connection); one made ahead for
+// another data set is let go and the data set connected anew, and a failed
+// one is connected anew and reported as ever.
+TEST_P(DataModuleTest, ADataSetConnectedAheadIsTakenOverWhenItIsTheOneConnected) {
+    LogOnOperator(10, "demo");
+    // The connections to a data set's database other than the one asking.
+    const auto connections = [](const std::string& folder) {
+        db::Attachment probe;
+        probe.Connect(DM().DataSetParams({}, folder));
+        db::Transaction t(probe, db::Transaction::Kind::ReadCommitted);
+        t.Start();
+        db::Statement q(t, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
+                           "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION AND MON$SYSTEM_FLAG=0");
+        std::vector<std::int64_t> ids;
+        while (q.Fetch()) ids.push_back(q.AsInt(0));
+        return ids;
+    };
+    const auto dataModuleConnection = [] {
+        db::Transaction t(DM().IBDatabaseDAT, db::Transaction::Kind::ReadCommitted);
+        t.Start();
+        db::Statement q(t, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        EXPECT_TRUE(q.Fetch());
+        return q.AsInt(0);
+    };
+    DM().ConnectDataSetAhead(Folder()).wait();
+    const std::vector<std::int64_t> ahead = connections(Folder());
+    ASSERT_EQ(ahead.size(), 1u);
+    ASSERT_TRUE(DM().fnAccDatConnected({}, Folder(), false));
+    EXPECT_EQ(dataModuleConnection(), ahead[0]);
+    EXPECT_EQ(connections(Folder()), ahead);
+    DM().AccDatDisConnected(Folder(), false, false);
+
+    // Made ahead for another data set: let go; this one is connected anew.
+    DM().ConnectDataSetAhead(Folder(1)).wait();
+    ASSERT_EQ(connections(Folder(1)).size(), 1u);
+    ASSERT_TRUE(DM().fnAccDatConnected({}, Folder(), false));
+    EXPECT_TRUE(connections(Folder(1)).empty());
+    EXPECT_EQ(connections(Folder()).size(), 1u);
+    DM().AccDatDisConnected(Folder(), false, false);
+    EXPECT_TRUE(messages_.entries.empty());
+
+    const std::string missing = (dir_ / "no-such-folder").string();
+    DM().ConnectDataSetAhead(missing).wait();
+    EXPECT_FALSE(DM().fnAccDatConnected({}, missing, false));
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    EXPECT_NE(messages_.entries[0].text.find("ユーザーデータベースの接続処理に失敗しました。"), std::string::npos);
+}
+
 TEST_P(DataModuleTest, AFailedConnectionIsLoggedWithItsOperationAndNoPassword) {
     Env().DbPassword = GetParam() == Mode::ClientServer ? Env().DbPassword : "pw-never-logged";
     EXPECT_FALSE(DM().fnAccDatConnected({}, (dir_ / "no-such-folder").string(), true));

@@ -257,7 +257,9 @@ TEST_P(Firebird, RoundTripsValuesOfEveryType) {
         {Kind::Other, 0}, {Kind::Exact, 0}, {Kind::Exact, 0}, {Kind::Other, 0}, {Kind::Text, 0}};
     for (int i = 0; i < q.FieldCount(); ++i) {
         EXPECT_EQ(q.Kind(i), kinds[std::size_t(i)].first) << q.FieldName(i);
-        if (q.Kind(i) == Kind::Exact) EXPECT_EQ(q.Scale(i), kinds[std::size_t(i)].second) << q.FieldName(i);
+        if (q.Kind(i) == Kind::Exact) {
+            EXPECT_EQ(q.Scale(i), kinds[std::size_t(i)].second) << q.FieldName(i);
+        }
     }
     EXPECT_THROW(q.Kind(11), std::out_of_range);
     EXPECT_THROW(ins.Set("NOPE", 1), std::invalid_argument);
@@ -403,6 +405,34 @@ TEST_P(Firebird, ReusesPreparedStatementsAndStillChangesMetadata) {
     t.Start();
     EXPECT_EQ(text(3), "new");
     t.Commit();
+}
+
+// A connection made on another thread is taken over as it is (the same
+// server connection), counts as a new connection of the taker and leaves
+// the other unconnected.
+TEST_P(Firebird, TakesOverAConnectionMadeOnAnotherThread) {
+    const auto connectionId = [](Attachment& a) {
+        Transaction t(a, kReadCommitted);
+        t.Start();
+        Statement q(t, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        EXPECT_TRUE(q.Fetch());
+        return q.AsInt(0);
+    };
+    Attachment ahead;
+    std::thread([&] { ahead.Connect(test_.Params()); }).join();
+    const std::int64_t id = connectionId(ahead);
+
+    Attachment taker;
+    const unsigned before = taker.ConnectionCount();
+    taker.TakeOver(ahead);
+    EXPECT_FALSE(ahead.Connected());
+    ASSERT_TRUE(taker.Connected());
+    EXPECT_EQ(taker.ConnectionCount(), before + 1);
+    EXPECT_EQ(taker.Params().Database, test_.Params().Database);
+    EXPECT_EQ(connectionId(taker), id);
+    EXPECT_THROW(taker.TakeOver(ahead), std::logic_error);
+    Attachment empty;
+    EXPECT_THROW(empty.TakeOver(ahead), std::logic_error);
 }
 
 TEST_P(Firebird, KeepsTransactionsApart) {

@@ -727,7 +727,9 @@ TEST_F(ExportToolTest, TheCheckExitsByWhatItFound) {
               "    20 / 30 (差 10)\n");
 
     EXPECT_EQ(fs::exists(settings), settingsBefore) << "the check writes no linkage settings";
-    if (settingsBefore) EXPECT_EQ(ReadAll(settings), settingsText);
+    if (settingsBefore) {
+        EXPECT_EQ(ReadAll(settings), settingsText);
+    }
     EXPECT_EQ(DataSetStatus(0), "1");
     EXPECT_EQ(LoggedOnOperators(), 0);
 
@@ -763,7 +765,9 @@ TEST_F(ExportToolTest, ThePreviewAlignsFullWidthTextAndPrintsJson) {
         const bool amountLast = heading.ends_with(" 金額") || heading.ends_with(" 期末") || heading.ends_with(" 未償却残高");
         for (std::size_t j = i + 1; j < lines.size() && !lines[j].empty() && lines[j].rfind("■", 0) != 0; ++j) {
             if (Columns(lines[j]) != lines[j].size()) ++fullWidthRows;
-            if (amountLast) EXPECT_EQ(Columns(lines[j]), width) << lines[j];
+            if (amountLast) {
+                EXPECT_EQ(Columns(lines[j]), width) << lines[j];
+            }
         }
     }
     EXPECT_GE(tables, 8u) << r.out;
