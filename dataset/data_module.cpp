@@ -85,8 +85,7 @@ std::string CodeTypeName(int dataType, int codeType) {
 
 struct TDM::TAheadConnection {
     db::ConnectParams Params;
-    db::Attachment Connection;
-    bool Connected = false;  // written by the thread before the future is ready
+    db::Attachment Connection;  // touched by the thread until it is joined
     std::thread Thread;
 };
 
@@ -269,7 +268,6 @@ std::shared_future<void> TDM::ConnectDataSetAhead(const std::string& folder) {
         a->Thread = std::thread([a, ended = std::move(ended)]() mutable {
             try {
                 a->Connection.Connect(a->Params);
-                a->Connected = true;
             } catch (const std::exception&) {
                 // Connected anew, and reported, when the data set is connected.
             }
@@ -290,7 +288,7 @@ bool TDM::TakeAheadConnection(const db::ConnectParams& params) {
     ahead_->Thread.join();
     const bool same = ahead_->Params.Database == params.Database && ahead_->Params.User == params.User &&
                       ahead_->Params.Password == params.Password && ahead_->Params.Charset == params.Charset;
-    const bool taken = ahead_->Connected && same;
+    const bool taken = ahead_->Connection.Connected() && same;
     if (taken) IBDatabaseDAT.TakeOver(ahead_->Connection);
     DropAheadConnection();
     return taken;

@@ -145,6 +145,10 @@ public:
     // reports a failure). The future is ready once the connection stands
     // or failed.
     std::shared_future<void> ConnectDataSetAhead(const std::string& folder);
+    // Lets a connection made ahead go, waiting for its thread: before the
+    // program ends on a lost connection, no thread may still be inside the
+    // client library.
+    void DropAheadConnection() noexcept;
     // Disconnects the data set; with updateInfo its status record is marked
     // free (status file written stand-alone). Always true.
     bool AccDatDisConnected(const std::string& folder = {}, bool updateInfo = true, bool dataList = false);
@@ -214,7 +218,6 @@ private:
     // Takes the connection made ahead over into IBDatabaseDAT when it is for
     // these params and stands; drops it otherwise.
     bool TakeAheadConnection(const db::ConnectParams& params);
-    void DropAheadConnection() noexcept;
     std::unique_ptr<TAheadConnection> ahead_;
 };
 

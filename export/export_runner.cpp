@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
-#include <thread>
 
 #include <unistd.h>
 
@@ -326,12 +325,12 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
     // of the statement, is read ahead while the rest is checked and read
     // (and dropped if the data set is refused).
     const auto readAhead = [&](const dataset::TAccInfo& basics) {
-        ledger::StartSettlementPrefetch(TaxTreatmentOf(basics, readAheadTax_), 0);
+        if (readAhead_) ledger::StartSettlementPrefetch(TaxTreatmentOf(basics, readAheadTax_), 0);
     };
     TConnectRefusal refusal = TConnectRefusal::None;
     if (!dm.fnGetExistsOpeDefSisetu()) {
         refusal = TConnectRefusal::NoPermission;
-    } else if (!dm.fnGetAccInfo(readAhead_ ? readAhead : std::function<void(const dataset::TAccInfo&)>())) {
+    } else if (!dm.fnGetAccInfo(readAhead)) {
         refusal = TConnectRefusal::NotConnected;
     } else if (!VersionAtLeast(dm.fnGetDataBaseVer(), descriptor_->RequiredVersion)) {
         refusal = TConnectRefusal::OldVersion;
@@ -546,24 +545,9 @@ void TExportRunner::Release() noexcept {
     try {
         if (dataset::HasDataModule()) {
             dataset::TDM& dm = dataset::DM();
-            {
-                // On a server the data set's release (its reading ahead
-                // ending, its detach) and the log-on record's deletion are
-                // round trips on two connections: they are made side by
-                // side. A data set connected stand-alone, or no longer
-                // connected, may have a status to write and a failure to
-                // tell, and is released first, here.
-                std::jthread dataSet;
-                if (startup::Env().ConnectMode == startup::kClientServer && dm.IBDatabaseDAT.Connected()) {
-                    try {
-                        dataSet = std::jthread([this] { DisconnectDataSet(); });
-                    } catch (const std::system_error&) {
-                    }
-                }
-                if (!dataSet.joinable()) DisconnectDataSet();
-                if (loggedOn_ && dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
-                if (loggedOn_ || engineStarted_) dm.AccDefDisconnect();
-            }
+            DisconnectDataSet();
+            if (loggedOn_ && dm.fnAccDefConnected({}, true)) dm.DeleteLogonInfo();
+            if (loggedOn_ || engineStarted_) dm.AccDefDisconnect();
             if (engineStarted_) dataset::DestroyDataModule();
         }
     } catch (const std::exception& e) {

@@ -26,6 +26,7 @@ struct Key {
     int tax = 0;
     int zenTax = 0;
     bool operator==(const Key&) const = default;
+    bool SameDataSet(const Key& other) const { return database == other.database && user == other.user; }
 };
 
 std::optional<Key> CurrentKey(int taxMode, int zenFlag) {
@@ -138,10 +139,6 @@ void Read(unsigned generation, db::ConnectParams params, std::shared_future<void
             throw;
         }
         attachEnded();
-        const auto check = [&] {
-            std::lock_guard lock(s.mutex);
-            if (generation != s.generation) throw Stopped{};
-        };
         {
             std::lock_guard lock(s.mutex);
             if (generation != s.generation) throw Stopped{};
@@ -164,9 +161,12 @@ void Read(unsigned generation, db::ConnectParams params, std::shared_future<void
             key = s.key;
         }
         std::unique_ptr<TMemoryRecords> nameRows = ReadAll(names);
-        // Not begun once stopped: a cancel reaches only a request that is
-        // running.
-        check();
+        {
+            // Not begun once stopped: a cancel reaches only a request that
+            // is running.
+            std::lock_guard lock(s.mutex);
+            if (generation != s.generation) throw Stopped{};
+        }
         balances.Set("TAX", key.tax).Set("ZENTAX", key.zenTax);
         std::unique_ptr<TMemoryRecords> balanceRows = ReadAll(balances);
         tell(TSettlementRows{std::move(nameRows), std::move(balanceRows)});
@@ -195,15 +195,16 @@ void Launch(Prefetch& s, const db::ConnectParams& params, std::shared_future<voi
 }  // namespace
 
 void AttachSettlementPrefetch(const db::ConnectParams& params, std::shared_future<void> after) {
+    const Key key{params.Database, params.User};
     Prefetch& s = State();
     {
         std::lock_guard lock(s.mutex);
-        if (s.ahead && !s.started && s.key.database == params.Database && s.key.user == params.User) return;
+        if (s.ahead && !s.started && s.key.SameDataSet(key)) return;
     }
     StopSettlementPrefetch();
     std::lock_guard lock(s.mutex);
     try {
-        s.key = Key{params.Database, params.User};
+        s.key = key;
         Launch(s, params, std::move(after));
         s.ahead = true;
         s.attaching = true;
@@ -225,7 +226,7 @@ void StartSettlementPrefetch(int taxMode, int zenFlag) {
     {
         std::lock_guard lock(s.mutex);
         if (s.started && s.key == *key) return;
-        if (s.ahead && !s.started && s.key.database == key->database && s.key.user == key->user) {
+        if (s.ahead && !s.started && s.key.SameDataSet(*key)) {
             // The connection made ahead for this data set gets its go.
             s.key = *key;
             s.started = true;

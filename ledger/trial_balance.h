@@ -363,9 +363,10 @@ void CalcTrialBalance(TBalanceRows& rows, int lastRow, int excludeOpening, int b
                       int fromPeriod, int preset, const TotalNameLookup* names = nullptr);
 
 // The names CalcTrialBalance looks up, read at once in the data transaction
-// (started and committed here when none is active): a caller that waits for the balances reads them meanwhile (on
-// a server, round trips that would otherwise follow the wait). A database
-// error shows the same box as in CalcTrialBalance and passes on.
+// (started and committed here when none is active): a caller that waits for
+// the balances reads them meanwhile (on a server, round trips that would
+// otherwise follow the wait). A database error shows the same box as in
+// CalcTrialBalance and passes on.
 TotalNameLookup ReadCalcTotalNames();
 
 namespace detail {

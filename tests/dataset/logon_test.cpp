@@ -47,7 +47,7 @@ protected:
 
     int ModeNumber() const { return GetParam() == Mode::ClientServer ? kClientServer : kStandAlone; }
     LogonOutcome Try(const std::string& code, const std::string& password) {
-        return LogOn(LogonRequest{ModeNumber(), code, password, {}});
+        return LogOn(LogonRequest{ModeNumber(), code, password, {}, {}});
     }
 
     test::TempDir dir_;
@@ -100,7 +100,7 @@ TEST_P(LogonTest, AnUnreadableEraTableFailsTheOperatorSettings) {
 TEST_P(LogonTest, TheCallersReadingRunsInTheTransactionOfASuccessfulLogOn) {
     int calls = 0;
     std::int64_t ownRecords = -1;
-    LogonRequest request{ModeNumber(), "10", "wrong", {}};
+    LogonRequest request{ModeNumber(), "10", "wrong", {}, {}};
     request.AlsoRead = [&] {
         ++calls;
         db::Statement q(DM().IBTransactionDEF, "SELECT COUNT(*) FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
@@ -194,13 +194,13 @@ protected:
 
 TEST_F(LogonSettingsTest, ClientServerNeedsTheServersNameAndFolder) {
     platform::IniFile ini(root_.SettingsFile);
-    LogonOutcome o = LogOn({kClientServer, "10", "demo", {}});
+    LogonOutcome o = LogOn({kClientServer, "10", "demo", {}, {}});
     EXPECT_EQ(o.Result, LogonResult::NoServerHost);
     EXPECT_EQ(o.Message,
               "データサーバーのコンピュータ名が設定されていません。\r[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
 
     // A server named by the caller stands in for the settings file's.
-    o = LogOn({kClientServer, "10", "demo", "db-host"});
+    o = LogOn({kClientServer, "10", "demo", "db-host", {}});
     EXPECT_EQ(o.Result, LogonResult::NoServerFolder);
     EXPECT_EQ(o.Message,
               "データサーバー上のデータパスが設定されていません。\r[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
@@ -208,14 +208,14 @@ TEST_F(LogonSettingsTest, ClientServerNeedsTheServersNameAndFolder) {
     EXPECT_EQ(ini.ReadString("APPLICATION", "CONNECT"), "0");
 
     fs::remove(root_.SettingsFile);
-    o = LogOn({kStandAlone, "10", "demo", {}});
+    o = LogOn({kStandAlone, "10", "demo", {}, {}});
     EXPECT_EQ(o.Result, LogonResult::SettingsUnread);
     EXPECT_EQ(o.Message, "iniファイルよりデータベース情報の取得に失敗しました。");
 }
 
 TEST_F(LogonSettingsTest, AMissingSystemDatabaseExplainsTheLikelyCauses) {
     fs::remove(root_.SystemDatabase);
-    const LogonOutcome o = LogOn({kStandAlone, "10", "demo", {}});
+    const LogonOutcome o = LogOn({kStandAlone, "10", "demo", {}, {}});
     ASSERT_EQ(o.Result, LogonResult::ConnectFailed);
     EXPECT_EQ(o.Type, platform::MsgType::Information);
     EXPECT_EQ(o.Lines, (std::vector<std::string>{"ログイン処理に失敗しました。以下の理由が考えられます。",
@@ -230,7 +230,7 @@ TEST_F(LogonSettingsTest, ADatabaseErrorOfTheLogOnItselfEndsTheLogOn) {
     // but the procedure call fails.
     platform::IniFile(root_.SettingsFile).WriteString("LOCAL", "USER", "NOBODY");
     Env().AppDisplayName = "Zeltor連動コンポーネント";
-    const LogonOutcome o = LogOn({kStandAlone, "10", "demo", {}});
+    const LogonOutcome o = LogOn({kStandAlone, "10", "demo", {}, {}});
     ASSERT_EQ(o.Result, LogonResult::Failed) << o.Message;
     EXPECT_FALSE(o.Stays());
     EXPECT_TRUE(o.Reported);

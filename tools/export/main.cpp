@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/data_module.h"
 #include "dataset/db_errors.h"
 #include "export/export_runner.h"
 #include "ledger/settlement_prefetch.h"
@@ -136,10 +137,11 @@ int main(int argc, char** argv) {
     }
 
     // A lost server connection ends the program with status 2, as it would
-    // anyway; a trial balance still being read ahead is let go first, so
-    // that its thread does not meet the program's end inside the client
-    // library.
+    // anyway; a data-set connection being made ahead and a trial balance
+    // still being read ahead are let go first, so that their threads do not
+    // meet the program's end inside the client library.
     zr::dataset::SetTerminateHandler([] {
+        if (zr::dataset::HasDataModule()) zr::dataset::DM().DropAheadConnection();
         zr::ledger::StopSettlementPrefetch();
         std::fflush(nullptr);
         std::exit(zr::exporter::kFailed);
