@@ -172,6 +172,7 @@ void TLogonBox::OKBtnClick() {
         platform::ShowMessage(out.Type, out.Message);
     }
     if (!out.Stays()) {
+        logOnFailed_ = true;
         reject();
         return;
     }

@@ -25,6 +25,9 @@ public:
     ~TLogonBox() override;
 
     bool Initialized() const { return initialized_; }
+    // Rejected because the log-on itself failed (told already), not
+    // cancelled by the operator.
+    bool LogOnFailed() const { return logOnFailed_; }
 
     // Controls, named as the form names them.
     QLabel* lblHeader1 = nullptr;
@@ -49,6 +52,7 @@ private:
     void btnServerSetteiClick();
 
     bool initialized_ = false;
+    bool logOnFailed_ = false;
 };
 
 }  // namespace zr::app

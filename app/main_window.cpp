@@ -366,6 +366,7 @@ void TForm1::FirstDisplay() {
 
 void TForm1::LogOnOperator() {
     bool loggedOn = false;
+    bool failed = false;
     {
         TLogonBox box(this);
         if (!box.Initialized()) {
@@ -374,12 +375,17 @@ void TForm1::LogOnOperator() {
             return;
         }
         loggedOn = box.exec() == QDialog::Accepted;
+        failed = box.LogOnFailed();
     }
-    // A cancelled or failed log-on ends the program as cancelled; so does a
-    // log-on whose operator settings cannot be read (the log-on record is
-    // deleted as the window closes).
-    if (!loggedOn || !runner_->TakeOverLogOn()) {
-        resultCode_ = kCancelled;
+    // A cancelled log-on ends the program as cancelled. A log-on that failed,
+    // or whose operator settings cannot be read (the log-on record is deleted
+    // as the window closes), ends it as failed: the caller must not take a
+    // failure for the operator's choice.
+    if (!loggedOn) {
+        resultCode_ = failed ? kFailed : kCancelled;
+        CloseByProgram();
+    } else if (!runner_->TakeOverLogOn()) {
+        resultCode_ = kFailed;
         CloseByProgram();
     }
 }

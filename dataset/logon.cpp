@@ -74,7 +74,7 @@ std::vector<std::string> CauseLines(int mode, const db::FbError& e) {
                 "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。",
                 startup::Headless() ? "２）設定ファイルの[SERVER]に正しい情報が設定されているか確認して下さい。"
                                     : "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。",
-                "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。"};
+                "３）ファイアウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。"};
     }
     // The server went away in the middle of the log-on's conversation.
     if (ConnectionLost(e)) return {kConnectFailed, kNetworkLostText};

@@ -387,7 +387,7 @@ struct Statement::Impl {
 
     int NamedIndex(std::string_view name) const {
         int i = IndexOf(name);
-        if (i < 0) throw std::invalid_argument("statement has no column " + std::string(name));
+        if (i < 0) throw std::invalid_argument("列 " + std::string(name) + " が検索結果にありません。");
         return i;
     }
 
@@ -452,7 +452,7 @@ struct Statement::Impl {
                 ISC_TIMESTAMP ts = Raw<ISC_TIMESTAMP>(c);
                 return DateText(DateOf(ts.timestamp_date)) + " " + TimeText(ts.timestamp_time);
             }
-            default: throw std::invalid_argument("column " + c.name + " cannot be read as text");
+            default: throw std::invalid_argument("列 " + c.name + " を文字として読めません。");
         }
     }
 
@@ -463,11 +463,11 @@ struct Statement::Impl {
         if (Exact(c, v)) return ToInteger(v, c.scale);
         if (c.type == SQL_FLOAT || c.type == SQL_DOUBLE) {
             double d = std::round(AsDouble(index));
-            if (!(std::fabs(d) < 9.2e18)) throw std::overflow_error("value out of range");
+            if (!(std::fabs(d) < 9.2e18)) throw std::overflow_error("列 " + c.name + " の値が扱える範囲を超えています。");
             return static_cast<std::int64_t>(d);
         }
         if (IsText(c)) return IntOfText(Text(c, std::size_t(index)));
-        throw std::invalid_argument("column " + c.name + " cannot be read as a number");
+        throw std::invalid_argument("列 " + c.name + " を数値として読めません。");
     }
 
     double AsDouble(int index) const {
@@ -478,7 +478,7 @@ struct Statement::Impl {
         std::int64_t v;
         if (Exact(c, v)) return double(v) * std::pow(10.0, c.scale);
         if (IsText(c)) return DoubleOfText(Text(c, std::size_t(index)));
-        throw std::invalid_argument("column " + c.name + " cannot be read as a number");
+        throw std::invalid_argument("列 " + c.name + " を数値として読めません。");
     }
 
     core::Amount AsAmount(int index) const {
@@ -488,11 +488,11 @@ struct Statement::Impl {
         if (Exact(c, v)) return core::Amount::FromUnits(ToUnits(v, c.scale));
         if (c.type == SQL_FLOAT || c.type == SQL_DOUBLE) {
             double d = std::round(AsDouble(index) * double(core::Amount::kScale));
-            if (!(std::fabs(d) < 9.2e18)) throw std::overflow_error("amount out of range");
+            if (!(std::fabs(d) < 9.2e18)) throw std::overflow_error("列 " + c.name + " の金額が扱える範囲（±922兆円）を超えています。");
             return core::Amount::FromUnits(static_cast<std::int64_t>(d));
         }
         if (IsText(c)) return core::Amount::FromUnits(UnitsOfText(Text(c, std::size_t(index))));
-        throw std::invalid_argument("column " + c.name + " cannot be read as an amount");
+        throw std::invalid_argument("列 " + c.name + " を金額として読めません。");
     }
 
     core::Date AsDate(int index) const {
@@ -500,7 +500,7 @@ struct Statement::Impl {
         if (Null(index)) return {};
         if (c.type == SQL_TYPE_DATE) return DateOf(Raw<ISC_DATE>(c));
         if (c.type == SQL_TIMESTAMP) return DateOf(Raw<ISC_TIMESTAMP>(c).timestamp_date);
-        throw std::invalid_argument("column " + c.name + " cannot be read as a date");
+        throw std::invalid_argument("列 " + c.name + " を日付として読めません。");
     }
 };
 

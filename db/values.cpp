@@ -32,9 +32,9 @@ ISC_DATE FirebirdDate(core::Date d) { return static_cast<ISC_DATE>((d.Days() - k
 std::int64_t ToUnits(std::int64_t value, int scale) {
     int shift = scale + 4;
     if (shift >= 0) {
-        if (shift > 18) throw std::overflow_error("amount out of range");
+        if (shift > 18) throw std::overflow_error("金額が扱える範囲（±922兆円）を超えています。");
         std::int64_t r;
-        if (__builtin_mul_overflow(value, Pow10(shift), &r)) throw std::overflow_error("amount out of range");
+        if (__builtin_mul_overflow(value, Pow10(shift), &r)) throw std::overflow_error("金額が扱える範囲（±922兆円）を超えています。");
         return r;
     }
     if (-shift > 18) return 0;
@@ -83,18 +83,18 @@ std::int64_t UnitsOfText(std::string_view text) {
     bool any = false, roundUp = false;
     for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, any = true)
         if (__builtin_mul_overflow(whole, 10, &whole) || __builtin_add_overflow(whole, t[i] - '0', &whole))
-            throw std::overflow_error("amount out of range");
+            throw std::overflow_error("金額が扱える範囲（±922兆円）を超えています。");
     if (i < t.size() && t[i] == '.') {
         for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, any = true) {
             if (fracDigits < 4) frac = frac * 10 + (t[i] - '0'), ++fracDigits;
             else if (fracDigits++ == 4) roundUp = t[i] >= '5';
         }
     }
-    if (!any || i != t.size()) throw std::invalid_argument("not a number: " + t);
+    if (!any || i != t.size()) throw std::invalid_argument("数値ではありません: " + t);
     while (fracDigits < 4) frac *= 10, ++fracDigits;
     std::int64_t units;
     if (__builtin_mul_overflow(whole, core::Amount::kScale, &units) || __builtin_add_overflow(units, frac + roundUp, &units))
-        throw std::overflow_error("amount out of range");
+        throw std::overflow_error("金額が扱える範囲（±922兆円）を超えています。");
     return negative ? -units : units;
 }
 
@@ -111,7 +111,7 @@ double DoubleOfText(std::string_view text) {
     const char* begin = t.data() + (!t.empty() && t[0] == '+');
     double d = 0;
     auto [end, ec] = std::from_chars(begin, t.data() + t.size(), d);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) throw std::invalid_argument("not a number: " + t);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) throw std::invalid_argument("数値ではありません: " + t);
     return d;
 }
 

@@ -432,13 +432,19 @@ TExportRunner::TStatementReview TExportRunner::StageStatement() noexcept {
         review.Preview = BuildPreview(*staged);
         review.Staged = true;
     } catch (const EDataExportError& e) {
-        review.Error = std::string(e.what()) + "\r" + e.Where + "\r";
+        review.Error = std::string(e.what()) + "\r" + e.Where + "\r" + (e.Cause ? DataSetLine() : std::string());
+    } catch (const db::FbError& e) {
+        review.Error = std::string(e.what()) + "\r" + DataSetLine();
     } catch (const std::exception& e) {
         review.Error = e.what();
     } catch (...) {
         review.Error = "決算書データを作成できませんでした。";
     }
     return review;
+}
+
+std::string TExportRunner::DataSetLine() const {
+    return dataFolder_.empty() ? std::string() : "データフォルダ:" + platform::SjisToUtf8(dataFolder_) + "\r";
 }
 
 bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) {
@@ -458,7 +464,9 @@ bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) 
     }
     if (!outcome.Written) {
         ShowMessage(MsgType::Error, outcome.Error);
-        return Failed(MsgType::Error, kFileFailed);
+        // A database error while the statement was read is the data set's:
+        // it is named, so that the person knows which one to look at.
+        return Failed(MsgType::Error, kFileFailed + (outcome.Cause ? DataSetLine() : std::string()));
     }
     // The findings name the repaired values as well.
     if (!outcome.Findings.empty()) {

@@ -180,6 +180,9 @@ private:
     bool Failed(platform::MsgType type, const std::string& message);
     bool Cancelled();
     bool MayUse(const std::string& folder);
+    // "データフォルダ:<folder>" and a line end for the connected data set,
+    // for a failure whose cause lies in its data; empty without one.
+    std::string DataSetLine() const;
     // Start-up, log-on, the data set of the record (or the folder) and the
     // choice; the output file is checked before and after the log-on when
     // the run writes one.

@@ -194,31 +194,34 @@ void CalcBalanceFigures(TBalanceRows& rows, int lastRow, int excludeOpening, int
 
     for (int i = kFirstAccountRow; i <= last; ++i) {
         TBALANCE& r = rows[std::size_t(i)];
-        const int side = r.Account.TAISHAKU;
-        const bool isB = r.Account.BSPL == "B";
-        RangeFromPeriods(r, side, from, to, excludeOpening == 1);
-        if (PresetCompare(preset) || isB) {
-            r.Comparison = r.BalanceByPeriod.At(to - 16);
-        } else {
-            Amount sum;
-            for (int k = std::max(from - 16, TPeriodAmounts::kLow); k <= std::min(to - 16, TPeriodAmounts::kHigh); ++k)
-                sum += r.NetByPeriod.At(k);
-            r.Comparison = sum;
-        }
-        for (THOJOUTIWAKE& e : r.HojoBreakdown) RangeFromPeriods(e, side, from, to, excludeOpening == 1);
+        // An account whose figures leave the range of amounts is named.
+        core::NamingOverflow(r.Account.KNAME, [&] {
+            const int side = r.Account.TAISHAKU;
+            const bool isB = r.Account.BSPL == "B";
+            RangeFromPeriods(r, side, from, to, excludeOpening == 1);
+            if (PresetCompare(preset) || isB) {
+                r.Comparison = r.BalanceByPeriod.At(to - 16);
+            } else {
+                Amount sum;
+                for (int k = std::max(from - 16, TPeriodAmounts::kLow); k <= std::min(to - 16, TPeriodAmounts::kHigh); ++k)
+                    sum += r.NetByPeriod.At(k);
+                r.Comparison = sum;
+            }
+            for (THOJOUTIWAKE& e : r.HojoBreakdown) RangeFromPeriods(e, side, from, to, excludeOpening == 1);
 
-        if (plFromZero && r.Account.BSPL == "P") {
-            r.RangeOpening = Amount();
-            // The sub-accounts follow their account, so that they still add
-            // up to it.
-            for (THOJOUTIWAKE& e : r.HojoBreakdown) e.RangeOpening = Amount();
-        }
+            if (plFromZero && r.Account.BSPL == "P") {
+                r.RangeOpening = Amount();
+                // The sub-accounts follow their account, so that they still add
+                // up to it.
+                for (THOJOUTIWAKE& e : r.HojoBreakdown) e.RangeOpening = Amount();
+            }
 
-        r.RangeClosing = Closing(side, r.RangeOpening, r.RangeDebit, r.RangeCredit);
-        for (THOJOUTIWAKE& e : r.HojoBreakdown) {
-            e.RangeClosing = Closing(side, e.RangeOpening, e.RangeDebit, e.RangeCredit);
-            e.Ratio = r.RangeClosing.IsZero() ? Amount() : RoundRatio(e.RangeClosing, r.RangeClosing);
-        }
+            r.RangeClosing = Closing(side, r.RangeOpening, r.RangeDebit, r.RangeCredit);
+            for (THOJOUTIWAKE& e : r.HojoBreakdown) {
+                e.RangeClosing = Closing(side, e.RangeOpening, e.RangeDebit, e.RangeCredit);
+                e.Ratio = r.RangeClosing.IsZero() ? Amount() : RoundRatio(e.RangeClosing, r.RangeClosing);
+            }
+        });
     }
 
     // The proprietor's or the corporation's profit carried forward is the
@@ -232,7 +235,8 @@ void CalcBalanceFigures(TBalanceRows& rows, int lastRow, int excludeOpening, int
 
     for (int i = kFirstAccountRow; i <= last; ++i) {
         const TBALANCE& s = rows[std::size_t(i)];
-        if (const int t = RollUpTarget(s.Account.GROUPM2)) RollUpRow(s, row(t));
+        if (const int t = RollUpTarget(s.Account.GROUPM2))
+            core::NamingOverflow(s.Account.KNAME, [&] { RollUpRow(s, row(t)); });
     }
 
     auto F = [&](int n) { return Get(row(n)); };

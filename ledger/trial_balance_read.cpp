@@ -158,7 +158,8 @@ struct RowReader {
             e.DebitByPeriod[k] = rec.Money(col.kar[std::size_t(k)]);
             e.CreditByPeriod[k] = rec.Money(col.kas[std::size_t(k)]);
         }
-        RunBalances(e, r.Account.TAISHAKU);
+        core::NamingOverflow(r.Account.KNAME + " " + e.HNAME,
+                             [&] { RunBalances(e, r.Account.TAISHAKU); });
         r.HojoBreakdown.push_back(std::move(e));
     }
 
@@ -209,32 +210,35 @@ struct RowReader {
                 r.SUBREC = int(rec.Int("SUBREC"));
             }
 
-            r.YearOpening += rec.Money("KAISIZAN");
-            r.OpeningCopy = r.YearOpening;
-            for (int k = 1; k <= 16; ++k) {
-                r.DebitByPeriod[k] += rec.Money(col.kar[std::size_t(k)]);
-                r.CreditByPeriod[k] += rec.Money(col.kas[std::size_t(k)]);
-            }
-            RunBalances(r, side);
+            // An account whose figures leave the range of amounts is named.
+            core::NamingOverflow(a.KNAME, [&] {
+                r.YearOpening += rec.Money("KAISIZAN");
+                r.OpeningCopy = r.YearOpening;
+                for (int k = 1; k <= 16; ++k) {
+                    r.DebitByPeriod[k] += rec.Money(col.kar[std::size_t(k)]);
+                    r.CreditByPeriod[k] += rec.Money(col.kas[std::size_t(k)]);
+                }
+                RunBalances(r, side);
 
-            if (source == TBalanceSource::Settlement) {
-                if (scope == 30) {
-                    // Previous year's periods 1 ... 16 at -15 ... 0.
-                    for (int i = -15; i <= 0; ++i) r.NetByPeriod[i] = rec.Money(col.zanm[std::size_t(-i)]);
-                    r.BalanceByPeriod[-15] = rec.Money("KISHU1") + r.NetByPeriod[-15];
-                    for (int i = -14; i <= 0; ++i) r.BalanceByPeriod[i] = r.BalanceByPeriod[i - 1] + r.NetByPeriod[i];
+                if (source == TBalanceSource::Settlement) {
+                    if (scope == 30) {
+                        // Previous year's periods 1 ... 16 at -15 ... 0.
+                        for (int i = -15; i <= 0; ++i) r.NetByPeriod[i] = rec.Money(col.zanm[std::size_t(-i)]);
+                        r.BalanceByPeriod[-15] = rec.Money("KISHU1") + r.NetByPeriod[-15];
+                        for (int i = -14; i <= 0; ++i) r.BalanceByPeriod[i] = r.BalanceByPeriod[i - 1] + r.NetByPeriod[i];
+                    }
+                    if (facts.KaisiNo > 1) {
+                        // Bookkeeping started mid-year: the periods before the
+                        // first booked month carry the movements kept with the
+                        // opening balances.
+                        const int n = PeriodsBeforeMonth(facts.KaisiNo);
+                        r.StartOpening = rec.Money("KISHU0");
+                        for (int k = 1; k <= n; ++k) r.NetByPeriod[k] = rec.Money(col.zanp[std::size_t(k)]);
+                        if (n >= 1) r.BalanceByPeriod[1] = r.StartOpening + r.NetByPeriod[1];
+                        for (int k = 2; k <= n; ++k) r.BalanceByPeriod[k] = r.BalanceByPeriod[k - 1] + r.NetByPeriod[k];
+                    }
                 }
-                if (facts.KaisiNo > 1) {
-                    // Bookkeeping started mid-year: the periods before the
-                    // first booked month carry the movements kept with the
-                    // opening balances.
-                    const int n = PeriodsBeforeMonth(facts.KaisiNo);
-                    r.StartOpening = rec.Money("KISHU0");
-                    for (int k = 1; k <= n; ++k) r.NetByPeriod[k] = rec.Money(col.zanp[std::size_t(k)]);
-                    if (n >= 1) r.BalanceByPeriod[1] = r.StartOpening + r.NetByPeriod[1];
-                    for (int k = 2; k <= n; ++k) r.BalanceByPeriod[k] = r.BalanceByPeriod[k - 1] + r.NetByPeriod[k];
-                }
-            }
+            });
 
             std::string key;
             switch (source) {

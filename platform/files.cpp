@@ -160,11 +160,25 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
 }
 
 std::string ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path.string() + " を読めません");
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(path.string() + " を読めません");
-    return s;
+    // Read with the system's calls, so that every failure (a folder in the
+    // file's place, a read error) is told with its reason in words.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(path.string() + " を読めません（" + SystemErrorText(errno) + "）");
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            close(fd);
+            throw std::runtime_error(path.string() + " を読めません（" + SystemErrorText(err) + "）");
+        }
+        bytes.append(buffer, size_t(n));
+    }
+    close(fd);
+    return bytes;
 }
 
 bool AppendToFile(const fs::path& path, std::string_view bytes) {

@@ -103,21 +103,18 @@ std::string ProgramFileName() {
 
 fs::path TempFolderFromEnv() { return Existing(EnvValue("TEMP")); }
 
-fs::path RuntimeFolder() {
-    const std::string runtime = EnvValue("XDG_RUNTIME_DIR");
-    if (!runtime.empty()) {
-        // The session's own runtime folder is private to the user already.
-        fs::path dir = fs::path(runtime) / "zeltor-rendo";
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        return dir;
-    }
-    // Without a session folder the shared temporary folder holds one folder
-    // per user, so that one user's locks and sockets never stand in another's
-    // way; it must be the user's own and closed to others, or someone could
-    // hold the locks or listen in their place.
-    const std::string tmp = EnvValue("TMPDIR");
-    const fs::path dir = fs::path(tmp.empty() ? "/tmp" : tmp) / ("zeltor-rendo-" + std::to_string(geteuid()));
+namespace {
+
+// Whether the folder is the user's own and nobody else may put anything into
+// it: a folder another user can write into lets that user hold the locks or
+// listen in the user's place.
+bool PrivateToUser(const fs::path& dir, struct stat& st) {
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+// The folder made (mode 0700) or taken when it is the user's own; closed to
+// others when it was open.
+fs::path OwnFolder(const fs::path& dir) {
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("フォルダ " + dir.string() + " を作成できません（" + SystemErrorText(errno) + "）");
     struct stat st {};
@@ -127,6 +124,25 @@ fs::path RuntimeFolder() {
     if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
         throw std::runtime_error("フォルダ " + dir.string() + " が他のユーザーに開かれています");
     return dir;
+}
+
+}  // namespace
+
+fs::path RuntimeFolder() {
+    // The session's runtime folder serves when it is what a session makes
+    // it: the user's own and closed to others. One that is not (a variable
+    // inherited or set wrongly) is passed over.
+    // A session folder not there yet is made as the user's own.
+    const std::string runtime = EnvValue("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (!runtime.empty() && fs::path(runtime).is_absolute() &&
+        (mkdir(runtime.c_str(), 0700) == 0 || errno == EEXIST) && PrivateToUser(runtime, st))
+        return OwnFolder(fs::path(runtime) / "zeltor-rendo");
+    // Without a session folder the shared temporary folder holds one folder
+    // per user, so that one user's locks and sockets never stand in another's
+    // way.
+    const std::string tmp = EnvValue("TMPDIR");
+    return OwnFolder(fs::path(tmp.empty() ? "/tmp" : tmp) / ("zeltor-rendo-" + std::to_string(geteuid())));
 }
 
 std::string HostName() {

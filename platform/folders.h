@@ -25,7 +25,8 @@ std::string ProgramFileName();
 // The folder named by $TEMP when it exists, else empty.
 std::filesystem::path TempFolderFromEnv();
 // Per-user runtime folder of this program family for its locks and caller
-// sockets: $XDG_RUNTIME_DIR/zeltor-rendo, or without a session folder
+// sockets: $XDG_RUNTIME_DIR/zeltor-rendo when the session folder is the
+// user's own and no one else may write into it, else
 // ${TMPDIR:-/tmp}/zeltor-rendo-<uid> (mode 0700, the user's own); created when
 // missing. std::runtime_error when the per-user folder cannot be made or is
 // not the user's own.

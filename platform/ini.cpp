@@ -141,23 +141,26 @@ private:
 // section header. Blanks around a value are not kept, as the format reads
 // them (Windows profile files do the same).
 [[noreturn]] void Refuse(const fs::path& path, const std::string& what) {
-    throw std::runtime_error("cannot write " + what + " to " + path.string());
+    throw std::runtime_error("設定ファイル " + path.string() + " に" + what + "は書き込めません。");
 }
 
 bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// A name of the file (Shift_JIS) as the message shows it.
+std::string Shown(std::string_view sjis) { return SjisToUtf8(std::string(sjis)); }
+
 void CheckSection(const fs::path& path, std::string_view section) {
-    if (HasLineEnd(section)) Refuse(path, "a section name with a line end");
+    if (HasLineEnd(section)) Refuse(path, "改行を含むセクション名");
     if (SectionEnd("[" + std::string(section) + "]") != section.size() + 1)
-        Refuse(path, "the section name [" + std::string(section) + "]");
+        Refuse(path, "セクション名 [" + Shown(section) + "] ");
 }
 
 void CheckWritable(const fs::path& path, std::string_view section, std::string_view key, std::string_view value) {
     CheckSection(path, section);
     if (HasLineEnd(key) || key.empty() || key.find('=') != std::string_view::npos || Trim(key) != key ||
         key.front() == ';' || key.front() == '[')
-        Refuse(path, "the key \"" + std::string(key) + "\"");
-    if (HasLineEnd(value)) Refuse(path, "a value with a line end for the key \"" + std::string(key) + "\"");
+        Refuse(path, "キー「" + Shown(key) + "」");
+    if (HasLineEnd(value)) Refuse(path, "キー「" + Shown(key) + "」の改行を含む値");
 }
 
 Document Load(const fs::path& path) {

@@ -152,6 +152,8 @@ TEST_P(LogonBoxTest, AnUnreachableSystemDatabaseIsExplained) {
     EXPECT_EQ(caption, QStringLiteral("情報"));
     ASSERT_EQ(lines.size(), server_ ? 4 : 3) << lines.join("\n").toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("ログイン処理に失敗しました。以下の理由が考えられます。"));
+    // The hints speak of this computer's system, not another's.
+    for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("Windows"))) << line.toStdString();
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(startup::Env().LogonCode, 0);
 }

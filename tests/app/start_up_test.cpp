@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/named_lock.h"
+#include "refdb/builder.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
 #include "caller_listener.h"
@@ -158,6 +159,34 @@ TEST_F(StartUp, TheLogOnOpensOnceShownAndCancelEndsTheRunAsCancelled) {
         EXPECT_EQ(form.ResultCode(), app::kCancelled);
     }
     EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 1"}));
+}
+
+// A log-on that fails (here the database user may not call the log-on
+// procedure) ends the run as failed, not as cancelled by the operator.
+TEST_F(StartUp, AFailedLogOnEndsTheRunAsFailed) {
+    const refdb::BuiltRoot root = refdb::BuildDemo(dir_.Path());
+    platform::IniFile(root.SettingsFile).WriteString("LOCAL", "USER", "NOBODY");
+    CallerListener caller(4322);
+    {
+        TForm1 form({"4322,1025,3,/tmp/out.xml"});
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        bool typed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* logon = qobject_cast<app::TLogonBox*>(QApplication::activeModalWidget());
+            if (!logon || !logon->isVisible() || typed) return;
+            typed = true;
+            QTest::keyClicks(logon->txtOpCode, "10");
+            QTest::keyClicks(logon->txtPassword, "demo");
+            QTest::mouseClick(logon->OKBtn, Qt::LeftButton);
+        });
+        poll.start(20);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typed && !form.isVisible(); }, 20000));
+        EXPECT_EQ(form.ResultCode(), app::kFailed);
+    }
+    EXPECT_TRUE(messages_.Told("ログイン処理に失敗しました。"));
+    EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 2"}));
 }
 
 TEST_F(StartUp, RefusedStartsEndWithTheirMessage) {

@@ -28,6 +28,7 @@ struct HostileCase {
     std::vector<std::string> sql;  // run on the data set before the export
     bool written;                  // the file is written (else the run fails)
     std::string told;              // a message that must be shown ("" none required)
+    bool namesDataSet = false;     // the failure names the data set's folder
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -83,6 +84,10 @@ TEST_P(HostileData, WritesAWellFormedFileOrFailsSaying) {
     if (!c.told.empty()) {
         EXPECT_NE(AllMessages().find(c.told), std::string::npos) << AllMessages();
     }
+    if (c.namesDataSet) {
+        EXPECT_NE(AllMessages().find("データフォルダ:" + root_.Datasets.at(0).Folder.string()), std::string::npos)
+            << AllMessages();
+    }
     if (c.written) {
         ASSERT_EQ(status, kCreated) << AllMessages();
         test::XmlNode root;
@@ -117,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "UPDATE SISETUMST SET XSTR=NULL, XSTR7=NULL", "UPDATE AO_SINKOKU SET HIZUKE=NULL, KISHU=NULL, KIMATU=NULL",
                      "UPDATE KS_SISAN SET GSHOUHOU=NULL, SYUTODATE=NULL, GENSYODATE=NULL"},
                     true, ""},
-        HostileCase{"NoSalaryBreakdownTable", {"DROP TABLE AO_KYUUYO"}, false, "AO_KYUUYO"},
+        HostileCase{"NoSalaryBreakdownTable", {"DROP TABLE AO_KYUUYO"}, false, "AO_KYUUYO", true},
+        // Balances whose sum leaves the range of amounts: refused naming an
+        // account, never wrapped round to a figure of the other sign.
+        HostileCase{"AmountsBeyondTheRange",
+                    {"UPDATE KAMOKUMST SET KAISIZAN=500000000000000 WHERE BSPL='B'"},
+                    false, "」の金額が扱える範囲（±922兆円）を超えました。"},
         // Nothing to add up: a statement of empty amounts, but a sound file.
         HostileCase{"AnEmptyChart", {"DELETE FROM KAMOKUZAN", "DELETE FROM KAMOKUMST"}, true, ""}),
     [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });

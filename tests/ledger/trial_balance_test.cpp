@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
+#include <functional>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -513,6 +515,32 @@ TEST(TrialBalanceCalc, RoundRatioIsPercentHalfAwayFromZeroAndClamped) {
     for (const auto& [value, reference, units] : cases)
         EXPECT_EQ(RoundRatio(Y(value), Y(reference)), Amount::FromUnits(units)) << value << "/" << reference;
     EXPECT_THROW(RoundRatio(Y(1), Amount()), std::invalid_argument);
+}
+
+// Figures beyond the range of amounts are refused naming the account, never
+// wrapped round to a figure of the other sign.
+TEST(TrialBalanceCalc, FiguresBeyondTheAmountRangeNameTheAccount) {
+    const long long half = 500'000'000'000'000;  // 500 trillion yen: fits, twice does not
+    const auto message = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const core::AmountOverflow& e) {
+            return std::string(e.what());
+        }
+        return std::string("no overflow");
+    };
+    // The year's running balance of one account.
+    EXPECT_EQ(message([&] { Table t({{.g1 = "1100", .g2 = "1110", .dr = {{1, half}, {2, half}}, .kcode = "cash"}}); }),
+              "「Ncash」の金額が扱える範囲（±922兆円）を超えました。");
+    // Two accounts that fit, rolled into a total that does not: the account
+    // that took it over is named.
+    Table t({{.g1 = "1100", .g2 = "1110", .opening = half, .kcode = "cash"},
+             {.g1 = "1100", .g2 = "1111", .opening = half, .kcode = "bank"}});
+    EXPECT_EQ(message([&] { t.Calc(16, 1, -1); }), "「Nbank」の金額が扱える範囲（±922兆円）を超えました。");
+    // Negative figures wrap as well as positive ones.
+    EXPECT_THROW(Amount::FromYen(-half) - Amount::FromYen(half), core::AmountOverflow);
+    EXPECT_THROW(-Amount::FromUnits(INT64_MIN), core::AmountOverflow);
+    EXPECT_THROW(Amount::FromYen(INT64_MAX / 1000), core::AmountOverflow);
 }
 
 TEST(TrialBalanceCalc, SidesGiveEachRowItsNaturalClosing) {

@@ -123,5 +123,24 @@ TEST(WriteFileAtomic, AFailedWriteLeavesThePreviousFileAndNoTemporary) {
     EXPECT_EQ(ReadFileBytes(dir / "other.xml"), "a longer new content");
 }
 
+// A file that cannot be read is told in words with its reason, whatever
+// stands in its place.
+TEST(ReadFileBytes, AFailureNamesTheFileAndTheReason) {
+    test::TempDir dir;
+    fs::create_directories(dir / "settings.ini");
+    for (const fs::path& p : {dir / "settings.ini", dir / "missing.ini"}) {
+        try {
+            ReadFileBytes(p);
+            ADD_FAILURE() << p << " was read";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(p.string() + " を読めません（"), std::string::npos) << what;
+            EXPECT_EQ(what.find("basic_filebuf"), std::string::npos) << what;
+        }
+    }
+    Put(dir / "a.ini", std::string(100000, 'x'));
+    EXPECT_EQ(ReadFileBytes(dir / "a.ini"), std::string(100000, 'x'));
+}
+
 }  // namespace
 }  // namespace zr::platform

@@ -76,8 +76,16 @@ TEST(Ini, RefusesWhatWouldNotReadBackAndLeavesTheFile) {
         {"a]b", "K", "x"},             // the section would end at the first "]"
         {"a\x83", "K", "x"},           // "]" would become the second byte of 83 5D
     };
-    for (const auto& c : cases)
-        EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), std::runtime_error) << c.section << "/" << c.key;
+    for (const auto& c : cases) {
+        try {
+            ini.WriteString(c.section, c.key, c.value);
+            ADD_FAILURE() << c.section << "/" << c.key << " was written";
+        } catch (const std::runtime_error& e) {
+            // The person is told in words, naming the file.
+            EXPECT_NE(std::string(e.what()).find("は書き込めません。"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find((dir / "r.ini").string()), std::string::npos) << e.what();
+        }
+    }
     // WriteSection refuses before erasing the section it replaces.
     EXPECT_THROW(ini.WriteSection("S", {"Z=1", ";K=x"}), std::runtime_error);
     EXPECT_THROW(ini.WriteSection("S", {"Z=1", "K=x\n[T]"}), std::runtime_error);

@@ -39,6 +39,30 @@ TEST(NamedLock, ProbeSeesHolderAndLetsGo) {
     EXPECT_TRUE(second.Acquire("ZELTOR_RENDO"));
 }
 
+// A session folder serves only when it is the user's own and closed to
+// others; otherwise the user's private folder in the temporary folder does.
+TEST(NamedLock, ASessionFolderOthersMayWriteIntoIsPassedOver) {
+    namespace fs = std::filesystem;
+    zr::test::TempDir dir;
+    zr::test::ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
+    fs::create_directory(dir / "tmp");
+    const fs::path session = dir / "session";
+    fs::create_directory(session);
+    zr::test::ScopedEnv env("XDG_RUNTIME_DIR", session.string());
+    fs::permissions(session, fs::perms::owner_all);
+    EXPECT_EQ(RuntimeFolder(), session / "zeltor-rendo");
+    const fs::path fallback = dir / "tmp" / ("zeltor-rendo-" + std::to_string(geteuid()));
+    fs::permissions(session, fs::perms::all);
+    EXPECT_EQ(RuntimeFolder(), fallback);
+    fs::permissions(session, fs::perms::owner_all);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(session.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(RuntimeFolder(), fallback);
+    }
+    zr::test::ScopedEnv relative("XDG_RUNTIME_DIR", "session");
+    EXPECT_EQ(RuntimeFolder(), fallback);
+}
+
 // Without a session folder each user gets a folder of their own in the
 // temporary folder; one that is not the user's own is refused, not used.
 TEST(NamedLock, EachUserHasAPrivateFolderWithoutASessionFolder) {

@@ -180,6 +180,10 @@ TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
         {{"--operator", "10", "--password-stdin", "--record", "1", "--preview", "--format", "csv"}, "--format"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--pdf", "k.pdf", "--output", "a.xml"},
          "--pdf は中間ファイルを作成しないため"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--record", "3", "--output", "a.xml"},
+         "--record が2回以上指定されています"},
+        {{"--operator", "10", "--password-stdin", "--record", "1", "--output=a.xml", "--output", "b.xml"},
+         "--output が2回以上指定されています"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -228,10 +232,18 @@ TEST_F(ExportToolTest, AWrongPasswordFailsWithoutShowingOrLoggingIt) {
         EXPECT_EQ(ReadAll(entry.path()).find(password), std::string::npos) << entry.path();
     }
 
-    // The password file serves as well as standard input.
+    // The password file serves as well as standard input; one that others
+    // may read is used with a warning that tells how to close it.
     std::ofstream(dir_ / "pw", std::ios::binary) << "demo\r\n";
+    fs::permissions(dir_ / "pw", fs::perms::owner_read | fs::perms::owner_write);
     const RunResult ok = Exec({"--operator", "10", "--password-file", (dir_ / "pw").string(), "--list"});
     EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.err, "");
+    fs::permissions(dir_ / "pw", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    const RunResult open = Exec({"--operator", "10", "--password-file", (dir_ / "pw").string(), "--list"});
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_NE(open.err.find("所有者以外のユーザーもアクセスできます（アクセス権 0604）"), std::string::npos) << open.err;
+    EXPECT_NE(open.err.find("chmod 600"), std::string::npos) << open.err;
 }
 
 TEST_F(ExportToolTest, RefusedDataSetsLeaveNoFileAndAreReleased) {

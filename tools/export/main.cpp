@@ -1,4 +1,6 @@
 #include <QGuiApplication>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +35,18 @@ bool ReadFirstLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
+}
+
+// A password file others may read gives the password away to every user of
+// the computer: it is still used, with a warning, as ssh does for a key file.
+void WarnIfOthersMayRead(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || (st.st_mode & 077) == 0) return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    zr::platform::ShowMessage(MsgType::Warning, "パスワードファイル " + file + " は所有者以外のユーザーもアクセスできます（アクセス権 " +
+                                                    mode + "）。\r本人だけが読めるように chmod 600 " + file +
+                                                    " で変更してください。");
 }
 
 // Tab-separated list fields stay one field each.
@@ -128,6 +142,7 @@ int main(int argc, char** argv) {
     } else {
         std::ifstream file(options.PasswordFile, std::ios::binary);
         read = file && ReadFirstLine(file, logon.Password);
+        if (read) WarnIfOthersMayRead(options.PasswordFile);
     }
     if (!read) {
         zr::platform::ShowMessage(MsgType::Error, options.PasswordStdin

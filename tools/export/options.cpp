@@ -1,6 +1,7 @@
 #include "tools/export/options.h"
 
 #include <charconv>
+#include <set>
 #include <stdexcept>
 
 namespace zr::tools {
@@ -20,6 +21,9 @@ int ParseNumber(const std::string& option, const std::string& text) {
 ExportOptions ParseOptions(const std::vector<std::string>& args) {
     ExportOptions o;
     bool formatGiven = false;
+    // An option given twice would silently keep its last value (two records,
+    // two files): the person is asked which one was meant.
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
@@ -37,6 +41,8 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
         auto flag = [&] {
             if (inlineValue) throw std::invalid_argument(name + " は値を取りません。");
         };
+        if (name.rfind("-", 0) == 0 && !given.insert(name == "-h" ? "--help" : name).second)
+            throw std::invalid_argument(name + " が2回以上指定されています。1回だけ指定してください。");
         if (name == "--help" || name == "-h") {
             flag();
             o.Help = true;
