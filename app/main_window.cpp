@@ -38,6 +38,7 @@
 #include "startup/utils.h"
 #include "platform/caller.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
 
@@ -387,7 +388,18 @@ void TForm1::LogOnOperator() {
     } else if (!runner_->TakeOverLogOn()) {
         resultCode_ = kFailed;
         CloseByProgram();
+        return;
     }
+    // Now the office's folders are known: the data root's and the data list's.
+    CallerFileAccepted();
+}
+
+bool TForm1::CallerFileAccepted() {
+    if (commandLine_.Kind != CommandLineKind::Caller) return true;
+    if (runner_->CheckOutputFile(runner_->Descriptor().ExportFile, "中間ﾌｧｲﾙ", "")) return true;
+    resultCode_ = kFailed;
+    CloseByProgram();
+    return false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -577,10 +589,15 @@ bool TForm1::LeaveFilePage() {
     const std::filesystem::path typed = Edit4a->text().toStdString();
     const std::filesystem::path file = ExportFileFor(typed, documentsDir_);
     std::string refusal;
-    switch (exporter::OutputFileProblem(file)) {
+    switch (runner_->OutputProblem(file)) {
         case exporter::TOutputProblem::None: break;
         case exporter::TOutputProblem::NoName:
             refusal = "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+        case exporter::TOutputProblem::Untrusted:
+            refusal = "(" + platform::UntrustedOnTheWay(file).string() +
+                      ")は共有ﾌｫﾙﾀﾞにほかのﾕｰｻﾞｰが作成したﾘﾝｸまたはﾌｧｲﾙです。\r" +
+                      "別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r";
             break;
         case exporter::TOutputProblem::RootFolder:
             refusal = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + file.root_path().string() + ")直下にﾌｧｲﾙは指定できません。\r" +
@@ -602,10 +619,21 @@ bool TForm1::LeaveFilePage() {
             refusal = "ﾌｫﾙﾀﾞ(" + file.parent_path().string() + ")は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。\r" +
                       "別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
             break;
+        case exporter::TOutputProblem::RegistryFile:
+            refusal = "指定されたﾌｧｲﾙ(" + file.string() + ")は財務ｼｽﾃﾑの登録情報のﾌｧｲﾙです。\r" +
+                      "別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
+        case exporter::TOutputProblem::ProgramFolder:
+            refusal = "ﾌｫﾙﾀﾞ(" + file.parent_path().string() + ")はﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞです。\r" +
+                      "別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+            break;
         case exporter::TOutputProblem::ReadOnly:
             refusal = "ﾌｧｲﾙ(" + file.string() + ")は読み取り専用です。\r" +
                       "別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r";
             break;
+        case exporter::TOutputProblem::Unverified:  // told already
+            Button2->setText(wizard_->NextButtonCap);
+            return false;
     }
     if (refusal.empty()) {
         BuildSummary();
@@ -678,6 +706,8 @@ void TForm1::btnPreviewClick() {
 }
 
 void TForm1::RunExport() {
+    // Checked once more with the chosen data set's folder known.
+    if (!CallerFileAccepted()) return;
     running_ = true;
     controls::TxAnimeProgressDialog progress;
     ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"));

@@ -105,6 +105,10 @@ private:
     void FirstDisplay();
     // The log-on dialog; a cancelled or failed log-on closes the window.
     void LogOnOperator();
+    // A caller's file, for which there is no file page, gets that page's
+    // checks once the operator is logged on and again before it is written:
+    // a refused file is told and ends the run as failed.
+    bool CallerFileAccepted();
     void btnCancelClick();
     void HandBack();
     // Page 2: the data selection and the data set it connects.

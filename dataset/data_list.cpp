@@ -338,6 +338,20 @@ bool TDataSentakuListCtl::Execute(bool excludeTaken, int order, const std::strin
     return true;
 }
 
+std::vector<std::string> TDataSentakuListCtl::RegisteredFolders() {
+    std::string sql =
+        "SELECT PASNAME FROM DATALIST WHERE PASNAME<>'' UNION ALL SELECT PASNAME FROM CHILD_DATALIST WHERE PASNAME<>''";
+    if (Mode != 0) sql += " UNION ALL SELECT PASNAME FROM DATALIST_EX WHERE PASNAME<>''";
+    std::vector<std::string> folders;
+    db::Transaction& tr = DM().IBTransactionDEF;
+    OwnTransaction own(tr);
+    db::Statement q(tr, sql);
+    while (q.Fetch()) folders.push_back(WithoutTrailingSlash(q.AsString("PASNAME")));
+    q.Close();
+    own.Commit();
+    return folders;
+}
+
 bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& dataPath, std::string& sharePath,
                                                    int& kyoyuLock, int& netDrive) {
     if (ServerList) return true;

@@ -184,6 +184,12 @@ public:
     // increment. Never fails: "sv0001" when nothing can be read.
     std::string GetNextServerFolderName(const std::string& serverPath, int increment);
 
+    // Every folder the data list registers: of every group, data place
+    // (modes 1 and 2) and distributed child, Shift_JIS without a trailing
+    // "/". Shared data sets are opened below the data system folder. Errors
+    // pass to the caller as db::FbError.
+    std::vector<std::string> RegisteredFolders();
+
     // Fills e from a data set's own information record; the folder fields
     // (registered path, shared flag, record and child number) stay e's own.
     void SetDataListRecordFromInfo(const TDataInfomationRec& info, TDataListRec& e);

@@ -174,7 +174,21 @@ void TComDataExport::WriteIni() const {
     platform::IniFile ini(IniFilePath());
     ini.WriteString(section, "DATA", StoredDataEntry);
     ini.WriteString(section, "KOMONSAKI", KomonsakiName);
-    if (LaunchFunction == 0) ini.WriteString(section, "EXPORTFILE", platform::Utf8ToSjis(ExportFile.string()));
+    if (LaunchFunction != 0) return;
+    // The settings hold Shift_JIS: a name with a character code page 932 has
+    // no form for would come back with "?" in its place and name another
+    // file. The name stored before stays, and the person learns why this one
+    // is not proposed next time.
+    int unmapped = 0;
+    const std::string stored = platform::Utf8ToSjis(ExportFile.string(), &unmapped);
+    if (unmapped == 0) {
+        ini.WriteString(section, "EXPORTFILE", stored);
+    } else {
+        platform::ShowMessage(platform::MsgType::Warning,
+                              "中間ファイル名(" + ExportFile.string() +
+                                  ")には Shift_JIS で表せない文字が含まれるため、次回のために記憶できませんでした。\r"
+                                  "記憶しているファイル名は前回のままです。\r");
+    }
 }
 
 void TComDataExport::SetSystemNode(TXmlSaveDoc& doc) const {

@@ -60,7 +60,9 @@ public:
     // started without a caller, "EXPORTFILE". Missing keys read as empty.
     // Nothing is read or written for a mode code without a section.
     void ReadIni();
-    // Throws std::runtime_error when the file cannot be written.
+    // Throws std::runtime_error when the file cannot be written. A file name
+    // Shift_JIS cannot carry is not stored (the one stored before stays),
+    // with a warning.
     void WriteIni() const;
     // Whether the linkage settings are written back when the descriptor
     // goes; a start that is refused leaves them as they were.

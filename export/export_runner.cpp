@@ -19,6 +19,7 @@
 #include "ledger/settlement_prefetch.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/xml_save_doc.h"
@@ -234,15 +235,19 @@ bool IsFirebirdDatabase(const fs::path& file) {
     return header[0] == 1 && pageSizeValid && (ods & 0x8000) != 0 && odsMajor >= 8 && odsMajor <= 13;
 }
 
-// The folders holding the databases of the data root: the data system folder
-// with the data sets' folders below it, the stand-alone one of the data root,
-// and the folder of the data set worked on.
-std::vector<fs::path> DatabaseFolders() {
+// The folders of the office's data: the data root (the server settings,
+// the last choices, the message log and the stand-alone databases), the data
+// system folder of the log-on's mode with the data sets' folders below it,
+// the folder of the data set worked on and the folders the data list
+// registers, wherever they are.
+std::vector<fs::path> DataFolders(const std::vector<std::string>& dataListFolders) {
     const startup::TStartupEnv& e = startup::Env();
     std::vector<fs::path> folders;
-    for (const fs::path& f : {fs::path(e.SysDir), e.DataRoot.empty() ? fs::path() : e.DataRoot / "data",
-                              fs::path(e.CurrentDataDir)})
+    const auto add = [&folders](const fs::path& f) {
         if (f.is_absolute()) folders.push_back(platform::WriteTarget(f));
+    };
+    for (const fs::path& f : {e.DataRoot, fs::path(e.SysDir), fs::path(e.CurrentDataDir)}) add(f);
+    for (const std::string& f : dataListFolders) add(fs::path(f));
     return folders;
 }
 
@@ -253,8 +258,9 @@ bool IsWithin(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
-TOutputProblem OutputFileProblem(const fs::path& file) {
+TOutputProblem OutputFileProblem(const fs::path& file, const std::vector<std::string>& dataListFolders) {
     if (file.empty() || !file.has_filename()) return TOutputProblem::NoName;
+    if (!platform::UntrustedOnTheWay(file).empty()) return TOutputProblem::Untrusted;
     std::error_code ec;
     // A symbolic link is written through to the file it points to.
     const fs::path target = platform::WriteTarget(file);
@@ -264,10 +270,14 @@ TOutputProblem OutputFileProblem(const fs::path& file) {
     const bool exists = fs::exists(status);
     if (exists && !fs::is_regular_file(status)) return TOutputProblem::NotAFile;
     // The databases are recognised by their content wherever they are, and
-    // nothing is written among them, whatever its name.
+    // nothing is written among the office's data, whatever its name.
     if (exists && IsFirebirdDatabase(target)) return TOutputProblem::Database;
-    for (const fs::path& folder : DatabaseFolders())
+    for (const fs::path& folder : DataFolders(dataListFolders))
         if (IsWithin(target, folder)) return TOutputProblem::DataFolder;
+    const std::string registry = platform::RegistryFilePath();
+    if (!registry.empty() && target == platform::WriteTarget(registry)) return TOutputProblem::RegistryFile;
+    const fs::path program = platform::ProgramFolder();
+    if (!program.empty() && IsWithin(target, platform::WriteTarget(program))) return TOutputProblem::ProgramFolder;
     // The file is written beside its final name and renamed into place, so
     // the folder itself must take new files.
     if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0) return TOutputProblem::NotWritable;
@@ -279,13 +289,32 @@ TOutputProblem OutputFileProblem(const fs::path& file) {
     return TOutputProblem::None;
 }
 
+TOutputProblem TExportRunner::OutputProblem(const fs::path& file) {
+    if (loggedOn_ && !dataListFolders_) {
+        dataset::TDataSentakuListCtl list;
+        try {
+            dataListFolders_ = list.RegisteredFolders();
+        } catch (const db::FbError& e) {
+            dataset::ReportDbError(e, "TExportRunner.OutputProblem", "データリストの取得に失敗しました。");
+            return TOutputProblem::Unverified;
+        }
+    }
+    return OutputFileProblem(file, dataListFolders_ ? *dataListFolders_ : std::vector<std::string>());
+}
+
 bool TExportRunner::CheckOutputFile(const fs::path& file, const std::string& noun, const std::string& option) {
     // A name typed without a folder is written where the program runs.
     const fs::path target = file.empty() ? file : platform::WriteTarget(file);
-    switch (OutputFileProblem(file)) {
+    switch (OutputProblem(file)) {
         case TOutputProblem::None: return true;
         case TOutputProblem::NoName:
-            return Failed(MsgType::Warning, noun + "が指定されていません。\r" + option + " で指定してください。\r");
+            return Failed(MsgType::Warning,
+                          noun + "が指定されていません。\r" + (option.empty() ? "" : option + " で指定してください。\r"));
+        case TOutputProblem::Untrusted:
+            return Failed(MsgType::Warning, noun + "に指定された(" + file.string() + ")の(" +
+                                                platform::UntrustedOnTheWay(file).string() +
+                                                ")は、共有ﾌｫﾙﾀﾞにほかのﾕｰｻﾞｰが作成したﾘﾝｸまたはﾌｧｲﾙです。\r"
+                                                "別のﾌｧｲﾙ名を指定してください。\r");
         case TOutputProblem::RootFolder: {
             const std::string root = target.root_path().string();
             return Failed(MsgType::Warning, "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + root +
@@ -303,9 +332,16 @@ bool TExportRunner::CheckOutputFile(const fs::path& file, const std::string& nou
         case TOutputProblem::DataFolder:
             return Failed(MsgType::Warning, noun + "のﾌｫﾙﾀﾞ(" + target.parent_path().string() +
                                                 ")は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。\r別のﾌｫﾙﾀﾞを指定してください。\r");
+        case TOutputProblem::RegistryFile:
+            return Failed(MsgType::Warning, noun + "に指定された(" + target.string() +
+                                                ")は財務ｼｽﾃﾑの登録情報のﾌｧｲﾙです。\r別のﾌｧｲﾙ名を指定してください。\r");
+        case TOutputProblem::ProgramFolder:
+            return Failed(MsgType::Warning, noun + "のﾌｫﾙﾀﾞ(" + target.parent_path().string() +
+                                                ")はﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞです。\r別のﾌｫﾙﾀﾞを指定してください。\r");
         case TOutputProblem::ReadOnly:
             return Failed(MsgType::Warning, noun + "(" + target.string() +
                                                 ")は読み取り専用です。\r書き込めるﾌｧｲﾙを指定してください。\r");
+        case TOutputProblem::Unverified: return Failed(MsgType::Error, {});
     }
     return true;
 }
@@ -492,9 +528,12 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
     if (!CreateDescriptor(0, choice.Output, false)) return false;
     // A run that writes no file leaves the linkage settings alone.
     if (!writes) descriptor_->KeepSettings = false;
+    // A refused file is not kept as the last choice either.
     const auto checkFiles = [&] {
-        return (!writes || CheckOutputFile(choice.Output)) &&
-               (choice.Pdf.empty() || CheckOutputFile(choice.Pdf, "PDFﾌｧｲﾙ", "--pdf"));
+        const bool accepted = (!writes || CheckOutputFile(choice.Output)) &&
+                              (choice.Pdf.empty() || CheckOutputFile(choice.Pdf, "PDFﾌｧｲﾙ", "--pdf"));
+        if (!accepted) descriptor_->KeepSettings = false;
+        return accepted;
     };
     // A data set named by its record is looked up within the log-on, and
     // the connections to it (the data module's, then the trial balance's
@@ -563,6 +602,7 @@ void TExportRunner::Release() noexcept {
     }
     // Also a reading ahead whose data set was never connected.
     ledger::StopSettlementPrefetch();
+    dataListFolders_.reset();
     loggedOn_ = false;
     engineStarted_ = false;
 }

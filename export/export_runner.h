@@ -48,16 +48,26 @@ struct TExportChoice {
 };
 
 // What is wrong with a file named for the intermediate file, checked before
-// anything is read: no file name, a file directly in the root folder (the
-// system drive's root where the accounting side runs), a folder this user
-// cannot write into (missing, or without the right), a folder or another
-// thing that is not a file, a Firebird database (by its header), a file in
-// the database folders of the data root (the data system folder with the
-// data sets' folders, and the data set worked on), or an existing file that
-// is read-only. A symbolic link is judged by the file it points to, which is
-// the file the export replaces.
-enum class TOutputProblem { None, NoName, RootFolder, NotWritable, NotAFile, Database, DataFolder, ReadOnly };
-TOutputProblem OutputFileProblem(const std::filesystem::path& file);
+// anything is read: no file name, a link or a file on the way that another
+// user planted in a shared sticky folder (platform::UntrustedOnTheWay), a
+// file directly in the root folder (the system drive's root where the
+// accounting side runs), a folder this user cannot write into (missing, or
+// without the right), a folder or another thing that is not a file, a
+// Firebird database (by its header), a file of the office's data: anywhere
+// in the data root (the server settings, the last choices, the message log,
+// the databases), in the data system folder with the data sets' folders, in
+// the data set worked on or in a folder the data list registers (given as
+// dataListFolders, Shift_JIS, once the operator is logged on), the registry
+// file, a file in the program folder, or an existing file that is read-only.
+// A symbolic link is judged by the file it points to, which is the file the
+// export replaces. Unverified is the runner's: the data list could not be
+// read to check against (after a report).
+enum class TOutputProblem {
+    None, NoName, Untrusted, RootFolder, NotWritable, NotAFile, Database, DataFolder, RegistryFile, ProgramFolder,
+    ReadOnly, Unverified
+};
+TOutputProblem OutputFileProblem(const std::filesystem::path& file,
+                                 const std::vector<std::string>& dataListFolders = {});
 
 // The export without a window: the steps the wizard takes from its start to
 // its finish button, for the wizard and the command-line tool alike.
@@ -93,10 +103,14 @@ public:
     // The folder of a data-list record; none after a report (no such record,
     // or a free slot).
     std::optional<std::string> FolderOfRecord(int record);
-    // The file checks of the file page (OutputFileProblem) with the tool's
+    // OutputFileProblem for the file, with the folders of the data list
+    // once the operator is logged on (read at the first check after the
+    // log-on); Unverified after a reported failure to read them.
+    TOutputProblem OutputProblem(const std::filesystem::path& file);
+    // The file checks of the file page (OutputProblem) with the tool's
     // messages.
     // noun: what the file is called in the messages; option: the
-    // command-line option that names it.
+    // command-line option that names it (none for a caller's file).
     bool CheckOutputFile(const std::filesystem::path& file, const std::string& noun = "中間ﾌｧｲﾙ",
                          const std::string& option = "--output");
     // Connects the data set in the folder (the one connected before is
@@ -193,6 +207,8 @@ private:
     bool engineStarted_ = false;
     bool loggedOn_ = false;
     std::string dataFolder_;  // the connected data set
+    // The folders of the data list, read once after the log-on for the file checks.
+    std::optional<std::vector<std::string>> dataListFolders_;
     // A headless run reads the trial balance ahead once the data set may be
     // used, in the tax treatment chosen (none: the data set's own).
     bool readAhead_ = false;

@@ -11,10 +11,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/codec.h"
 #include "platform/system_errors.h"
@@ -29,13 +33,129 @@ namespace {
 // older than that cannot belong to a write of this process.
 const fs::file_time_type g_processStart = fs::file_time_type::clock::now();
 
-// The temporary name mkstemp gives for the file: ".NAME." and six letters or digits.
+// The longest name a folder entry may have (NAME_MAX of the usual file systems).
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kRandomLetters = 6;
+
+// The beginning of the hidden temporary names of the file: ".NAME.", followed
+// by six letters or digits. A name so long that this would pass the longest
+// entry name is cut short and marked with a checksum of the whole name
+// (".BEGINNING~1a2b3c4d."), so that the clean-up still tells its temporaries
+// from those of another long name that begins the same way.
+std::string TemporaryStem(const std::string& name) {
+    const std::string stem = "." + name + ".";
+    if (stem.size() + kRandomLetters <= kNameMax) return stem;
+    std::uint32_t sum = 2166136261u;  // FNV-1a: the same on every build, so a later run recognises the leftovers
+    for (const unsigned char c : name) sum = (sum ^ c) * 16777619u;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", unsigned(sum));
+    std::size_t keep = kNameMax - kRandomLetters - 2 - std::strlen(mark);
+    // Not in the middle of a UTF-8 character, so the name still reads.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return "." + name.substr(0, keep) + mark + ".";
+}
+
+// A temporary name of the file: its stem and six letters or digits.
 bool IsTemporaryOf(const std::string& candidate, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    if (candidate.size() != prefix.size() + 6 || candidate.compare(0, prefix.size(), prefix) != 0) return false;
-    for (size_t i = prefix.size(); i < candidate.size(); ++i)
+    const std::string stem = TemporaryStem(name);
+    if (candidate.size() != stem.size() + kRandomLetters || candidate.compare(0, stem.size(), stem) != 0) return false;
+    for (size_t i = stem.size(); i < candidate.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return false;
     return true;
+}
+
+// Whether an entry of a folder may be trusted by this process: anywhere but
+// in a sticky folder everyone may write into (such as /tmp), and there only
+// when it belongs to this user or to the folder's owner. The kernel keeps the
+// same rule for links with fs.protected_symlinks and for existing files with
+// fs.protected_regular: another user may plant a link or a file there to have
+// a write of ours replace a file of our own or hand our data to them.
+bool TrustedIn(const struct stat& folder, const struct stat& entry) {
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
+}
+
+// The way to the file a write replaces, walked one entry at a time.
+struct TWalk {
+    fs::path File;          // absolute, without links, "." and ".."
+    fs::path Untrusted;     // the planted link or file the walk stopped at
+    struct stat Folder {};  // the folder of File as the walk found it
+    int Error = 0;          // why the folder of File cannot be reached (ENOENT, ELOOP)
+};
+
+// Follows every symbolic link on the way, in the folders and at the end, and
+// stops at the first one (or at an existing final file) that TrustedIn
+// refuses. A link to a file not there yet still names that file; from the
+// first entry that is missing on, the rest is taken as written. A loop ends
+// where the system would refuse it.
+TWalk Walk(const fs::path& path) {
+    TWalk w;
+    std::vector<std::string> left;  // the names still to walk, the next one last
+    const auto push = [&left](const fs::path& p) {
+        std::vector<std::string> names;
+        for (const fs::path& part : p.relative_path()) names.push_back(part.string());
+        left.insert(left.end(), names.rbegin(), names.rend());
+    };
+    // The rest of the way as written, from the entry at which the walk stops.
+    const auto rest = [&left](fs::path p) {
+        for (; !left.empty(); left.pop_back()) p /= left.back();
+        return p.lexically_normal();
+    };
+    push(fs::absolute(path));
+    fs::path done = "/";
+    struct stat here {}, parent {};  // done and its folder
+    lstat("/", &here);
+    parent = here;
+    int links = 0;
+    while (!left.empty()) {
+        const std::string name = left.back();
+        left.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            done = done.parent_path();
+            lstat(done.c_str(), &here);
+            lstat(done.parent_path().c_str(), &parent);
+            continue;
+        }
+        const fs::path next = done / name;
+        const bool last = left.empty();
+        struct stat st {};
+        if (lstat(next.c_str(), &st) != 0) {
+            // Only a missing last entry is a file still to be created in a folder that is there.
+            w.Error = last ? 0 : ENOENT;
+            w.Folder = here;
+            w.File = rest(next);
+            return w;
+        }
+        if ((S_ISLNK(st.st_mode) || (last && !S_ISDIR(st.st_mode))) && !TrustedIn(here, st)) {
+            w.Untrusted = next;
+            w.File = rest(next);
+            w.Error = EACCES;
+            return w;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::error_code ec;
+            const fs::path to = fs::read_symlink(next, ec);
+            if (ec || ++links > 40) {
+                w.Error = ec ? ec.value() : ELOOP;
+                w.File = rest(next);
+                return w;
+            }
+            if (to.is_absolute()) {
+                done = "/";
+                lstat("/", &here);
+                parent = here;
+            }
+            push(to);
+            continue;
+        }
+        parent = here;
+        here = st;
+        done = next;
+    }
+    w.File = done;
+    w.Folder = parent;
+    return w;
 }
 
 // The number of a test-only environment variable "NAME:NUMBER" when NAME is
@@ -79,21 +199,9 @@ bool WriteAll(int fd, std::string_view bytes, long limit) {
 
 }  // namespace
 
-fs::path WriteTarget(const fs::path& path) {
-    fs::path p = fs::absolute(path);
-    // Follows the links one by one so that a link to a file not there yet
-    // still names that file; a loop ends where the system would refuse it.
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(p, ec)) break;
-        const fs::path to = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(p, ec);
-    return ec ? p.lexically_normal() : resolved;
-}
+fs::path WriteTarget(const fs::path& path) { return Walk(path).File; }
+
+fs::path UntrustedOnTheWay(const fs::path& path) { return Walk(path).Untrusted; }
 
 void RemoveStaleTemporaries(const fs::path& file) {
     const std::string name = file.filename().string();
@@ -121,15 +229,38 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     // A symbolic link named for the file is written through to its target:
     // the temporary file goes into the target's folder so that the rename
     // stays within one file system, and the link itself is kept.
-    const fs::path target = WriteTarget(path);
+    const TWalk walk = Walk(path);
+    if (!walk.Untrusted.empty())
+        throw std::runtime_error(path.string() + " に書き込みません。\r" + walk.Untrusted.string() +
+                                 " は共有フォルダにほかのユーザーが作成したリンクまたはファイルです。");
+    const fs::path& target = walk.File;
     const fs::path dir = target.parent_path();
+    const std::string name = target.filename().string();
+    const auto cannotCreate = [&](int err) {
+        return std::runtime_error("フォルダ " + dir.string() + " にファイルを作成できません（" + SystemErrorText(err) + "）");
+    };
+    if (walk.Error != 0) throw cannotCreate(walk.Error);
+    // Everything from here on works inside the folder the walk checked; one
+    // exchanged for a link or another folder in the meantime is not written to.
+    const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) throw cannotCreate(errno);
+    struct stat folder {};
+    if (fstat(dirFd, &folder) != 0 || folder.st_dev != walk.Folder.st_dev || folder.st_ino != walk.Folder.st_ino) {
+        close(dirFd);
+        throw std::runtime_error("フォルダ " + dir.string() + " が書き込みの間に置き換えられたため、書き込みませんでした。");
+    }
     RemoveStaleTemporaries(target);
 
-    // The replaced file keeps its permissions; a new one gets those a
-    // normally created file would have (mkstemp uses 0600).
+    // The replaced file keeps its permissions, owner and group; a new one
+    // gets the permissions a normally created file would have.
     struct stat old {};
+    const bool replaces = fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    if (replaces && !TrustedIn(folder, old)) {
+        close(dirFd);
+        throw std::runtime_error(path.string() + " に書き込みません。\r共有フォルダにほかのユーザーが作成したファイルです。");
+    }
     mode_t mode = 0;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (replaces) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
@@ -137,25 +268,49 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
 
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("フォルダ " + dir.string() + " にファイルを作成できません（" + SystemErrorText(errno) + "）");
+    std::string temporary;
+    int fd = -1;
+    std::random_device rng;
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryStem(name);
+        for (std::size_t i = 0; i < kRandomLetters; ++i) temporary += kLetters[rng() % (sizeof kLetters - 1)];
+        fd = openat(dirFd, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        close(dirFd);
+        throw cannotCreate(err);
+    }
     // The lock marks the temporary file as in use until it is renamed, so
     // that another writer does not take it for a leftover.
     flock(fd, LOCK_EX);
     bool ok = WriteAll(fd, bytes, TestHook("ZR_TEST_WRITE_LIMIT", target));
     int err = errno;
+    // Root gives the new file to the owner and group of the one it replaces
+    // (else a file of another user's would become root's); another user can
+    // give no file away and keeps the group where it is one of theirs. The
+    // permissions follow, as a change of owner clears the set-id bits.
+    struct stat made {};
+    if (ok && replaces && fstat(fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+        if (geteuid() == 0) {
+            if (fchown(fd, old.st_uid, old.st_gid) != 0) { ok = false; err = errno; }
+        } else if (made.st_gid != old.st_gid) {
+            [[maybe_unused]] const int kept = fchown(fd, uid_t(-1), old.st_gid);
+        }
+    }
     if (ok && fchmod(fd, mode) != 0) { ok = false; err = errno; }
     if (ok && fsync(fd) != 0) { ok = false; err = errno; }
     if (ok) {
         if (const long pause = TestHook("ZR_TEST_PAUSE_BEFORE_RENAME", target))
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
-    if (ok && rename(tmpl.c_str(), target.c_str()) != 0) { ok = false; err = errno; }
-    if (!ok) unlink(tmpl.c_str());
+    if (ok && renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) != 0) { ok = false; err = errno; }
+    if (!ok) unlinkat(dirFd, temporary.c_str(), 0);
     // The data were flushed before the rename: closing can no longer lose them.
     close(fd);
+    close(dirFd);
     if (!ok) throw std::runtime_error(path.string() + " を書き込めません（" + SystemErrorText(err) + "）");
 }
 

@@ -6,13 +6,19 @@
 namespace zr::platform {
 
 // Replaces the file with the given bytes only once they are completely on disk:
-// written to a temporary file ".NAME.XXXXXX" in the same folder, flushed, then
-// renamed over the target. A symbolic link is written through: the file it
-// points to is replaced in its own folder, keeping its permissions, and the
-// link stays. Temporary files of the same name that an earlier writer left
-// when it was killed are removed first (see RemoveStaleTemporaries). On
-// failure the old file is untouched, no temporary file is left and
-// std::runtime_error is thrown.
+// written to a hidden temporary file ".NAME.XXXXXX" in the same folder (for a
+// name too long for that, the name cut short and marked with a checksum of
+// the whole name), flushed, then renamed over the target. A symbolic link is
+// written through: the file it points to is replaced in its own folder,
+// keeping its permissions, owner and group (the owner only when the writer
+// is root: no other user can give a file away; the group when it is one of
+// the writer's), and the link stays. A link on the way, in the folders or
+// at the end, that another user planted in a sticky folder everyone may
+// write into (such as /tmp) is not followed, nor is a file another user
+// left there replaced (see UntrustedOnTheWay). Temporary files of the same
+// name that an earlier writer left when it was killed are removed first (see
+// RemoveStaleTemporaries). On failure the old file is untouched, no
+// temporary file is left and std::runtime_error is thrown.
 //
 // Two environment variables exist for the fault tests only and are read here,
 // at the lowest file layer; each names the one file it applies to, so the
@@ -29,12 +35,23 @@ namespace zr::platform {
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // The file a write of path replaces: symbolic links followed to their final
-// target (which need not exist yet), absolute, without "." and "..".
+// target (which need not exist yet), absolute, without "." and "..". The
+// walk stops at a link UntrustedOnTheWay names.
 std::filesystem::path WriteTarget(const std::filesystem::path& path);
 
-// Removes the temporary files ".NAME.XXXXXX" beside the file that a writer of
-// it left when it was killed between writing and renaming: only files of that
-// exact naming pattern, regular files, older than this process and not locked
+// The first entry on the way to the file a write of path replaces that the
+// write refuses, else empty: a symbolic link, or the existing file at the
+// end, in a sticky folder everyone may write into (such as /tmp) that
+// belongs neither to this user nor to the folder's owner. The kernel keeps
+// the same rule for links with fs.protected_symlinks, and for files opened
+// there with fs.protected_regular: another user may have planted it so that
+// the write replaces a file of the writer's, or hands the written data to
+// them.
+std::filesystem::path UntrustedOnTheWay(const std::filesystem::path& path);
+
+// Removes the hidden temporary files (".NAME.XXXXXX") beside the file that a
+// writer of it left when it was killed between writing and renaming: only
+// files of that exact naming pattern, regular files, older than this process and not locked
 // by a writer still at work (a writer holds a lock on its temporary file until
 // the rename). Anything else in the folder is left alone.
 void RemoveStaleTemporaries(const std::filesystem::path& file);

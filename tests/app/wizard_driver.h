@@ -66,6 +66,17 @@ protected:
     // time the data selection is active with the focus in its grid, runs the
     // next of the steps (outside the timer, so that what it opens can run).
     void Start(app::TForm1& form, std::vector<SelectionStep> steps) {
+        Answer(std::move(steps));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return startup::Env().OperatorCode == 10 && !QApplication::activeModalWidget(); }, 20000));
+        ASSERT_EQ(logons_, 1);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    // Answers the log-on and runs the steps in the data selection whenever
+    // they come up, for a test that shows the window itself.
+    void Answer(std::vector<SelectionStep> steps) {
         steps_ = std::move(steps);
         QObject::connect(&poll_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -92,12 +103,6 @@ protected:
             }
         });
         poll_.start(20);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return startup::Env().OperatorCode == 10 && !QApplication::activeModalWidget(); }, 20000));
-        ASSERT_EQ(logons_, 1);
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
     // The wizard's keys as a person presses them on the active window (the
     // off-screen platform does not give the window back its activation when

@@ -136,6 +136,31 @@ TEST_P(WizardRun, TheFileIsTheCommandLineExportsFile) {
     EXPECT_EQ(again.Edit4a->text().toStdString(), wizardFile.string());
 }
 
+class WizardCallerFile : public test::WizardDriver {};
+
+// A caller's file goes through the file page's checks although the page is
+// skipped: a file of the office ends the run after the log-on as failed, with
+// the reason, and stays as it was.
+TEST_F(WizardCallerFile, AFileOfTheOfficeEndsTheRunAsFailed) {
+    Prepare(false);
+    const fs::path registry = dir_ / "registry.ini";
+    const std::string before = ReadAll(registry);
+    test::CallerListener caller(4711);
+    {
+        TForm1 form({"4711,1025,3," + registry.string()});
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        Answer({});
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logons_ == 1 && !form.isVisible(); }, 20000));
+        poll_.stop();
+        EXPECT_EQ(form.ResultCode(), kFailed);
+    }
+    EXPECT_TRUE(Told("中間ﾌｧｲﾙに指定された(" + registry.string() + ")は財務ｼｽﾃﾑの登録情報のﾌｧｲﾙです。"))
+        << messages_.All();
+    EXPECT_TRUE(ReadAll(registry) == before);
+    EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 2"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DemoDataSets, WizardRun,
     testing::Values(RunCase{"Business", 1, 0, false, false, false},

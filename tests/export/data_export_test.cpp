@@ -273,6 +273,29 @@ TEST_F(DataExportTest, SettingsWithoutCallerIncludeTheExportFile) {
     EXPECT_EQ(ini.ReadString("HOJINZEI", "KOMONSAKI"), "other mode");
 }
 
+// A file name with characters Shift_JIS has no form for is not stored with
+// "?" in their place (naming another file next time): the name stored before
+// stays and the person is told; the other choices are stored as ever.
+TEST_F(DataExportTest, AFileNameShiftJisCannotCarryKeepsTheStoredOneWithAWarning) {
+    platform::IniFile ini = StoredSettings();
+    ini.WriteString("SYOTOKUZEI", "EXPORTFILE", Sjis("/home/u/出力.xml"));
+    test::MessageRecorder recorder;
+    for (const char* name : {"/home/u/Café.xml", "/home/u/\xF0\x9F\x93\x84.xml", "/home/u/\x82\xA0.xml"}) {
+        SCOPED_TRACE(name);
+        recorder.entries.clear();
+        {
+            TestExport d(0, "");
+            d.KomonsakiName = "ACME";
+            d.ExportFile = name;
+        }
+        EXPECT_EQ(ini.ReadString("SYOTOKUZEI", "EXPORTFILE"), Sjis("/home/u/出力.xml"));
+        EXPECT_EQ(ini.ReadString("SYOTOKUZEI", "KOMONSAKI"), "ACME");
+        ASSERT_EQ(recorder.entries.size(), 1u);
+        EXPECT_EQ(recorder.entries[0].type, platform::MsgType::Warning);
+        EXPECT_NE(recorder.entries[0].text.find("Shift_JIS で表せない文字"), std::string::npos) << recorder.entries[0].text;
+    }
+}
+
 TEST_F(DataExportTest, SettingsWithCallerLeaveTheExportFileAlone) {
     platform::IniFile ini = StoredSettings();
     ini.WriteString("SYOTOKUZEI", "EXPORTFILE", "/stored.xml");

@@ -11,6 +11,7 @@
 #include "dataset/data_module.h"
 #include "db/firebird.h"
 #include "export/export_runner.h"
+#include "platform/folders.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
 #include "startup/startup_env.h"
@@ -295,6 +296,74 @@ TEST_P(ExportRunnerTest, TheDatabasesAndTheirFoldersAreNeverTheFile) {
     }
     EXPECT_TRUE(ReadAll(database) == before);
     EXPECT_FALSE(fs::exists(root_.Datasets[0].Folder / "out.xml"));
+}
+
+// No file of the office is the file: the server settings, the last choices
+// and the message log in the data root, the registry file, the program
+// folder, and the status and backup files of a data set the data list
+// registers outside the data root (known once the operator is logged on).
+// Each is refused with the reason and stays byte for byte.
+TEST_P(ExportRunnerTest, TheOfficesFilesAreNeverTheFile) {
+    const fs::path elsewhere = dir_ / "elsewhere" / "0002";
+    fs::create_directories(elsewhere);
+    {
+        db::Attachment att;
+        att.Connect(Params(root_.SystemDatabase));
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        db::Statement(tr, "UPDATE DATALIST SET PASNAME=:PASNAME WHERE REC=2")
+            .Set("PASNAME", elsewhere.string() + "/")
+            .Execute();
+        tr.Commit();
+    }
+    const auto existing = [](const fs::path& file, const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    };
+    existing(root_.DataRoot / "ini" / "Zeltor.ini", "[SYOTOKUZEI]\r\nDATA=D0001\r\n");
+    existing(root_.DataRoot / "log" / "messages.log", "earlier messages\n");
+    existing(elsewhere / "ACCDAT.ini", "[DATASTS]\r\nSTATUS=2\r\n");
+    existing(elsewhere / "ACCDAT.fbk", "a backup");
+    struct Case {
+        fs::path output;
+        const char* message;
+    } cases[] = {
+        {root_.SettingsFile, "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {root_.DataRoot / "ini" / "Zeltor.ini", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {root_.DataRoot / "log" / "messages.log", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {root_.DataRoot / "new.xml", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {dir_ / "registry.ini", "は財務ｼｽﾃﾑの登録情報のﾌｧｲﾙです。"},
+        {platform::ProgramFolder() / "zr-never-written.xml", "はﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞです。"},
+        {elsewhere / "ACCDAT.ini", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {elsewhere / "ACCDAT.fbk", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        const bool existed = fs::exists(c.output);
+        const std::string before = existed ? ReadAll(c.output) : "";
+        messages_.entries.clear();
+        TExportChoice choice;
+        choice.Output = c.output;
+        {
+            TExportRunner runner;
+            EXPECT_EQ(runner.Run(Logon("10", "demo"), 1, {}, choice), kFailed);
+        }
+        EXPECT_TRUE(Told(c.message)) << AllMessages();
+        EXPECT_FALSE(Told("中間ファイルが作成されました。"));
+        ASSERT_EQ(fs::exists(c.output), existed);
+        if (existed) {
+            // The message log gets the refusal appended, as every message shown.
+            const std::string after = ReadAll(c.output);
+            if (c.output.filename() == "messages.log") {
+                EXPECT_EQ(after.rfind(before, 0), 0u);
+                EXPECT_EQ(after.find("<?xml"), std::string::npos);
+            } else {
+                EXPECT_TRUE(after == before);
+            }
+        }
+        EXPECT_EQ(LoggedOnOperators(), 0);
+    }
 }
 
 // A cancel request stops the run at its next step, before anything is written.

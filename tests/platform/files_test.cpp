@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -121,6 +125,153 @@ TEST(WriteFileAtomic, AFailedWriteLeavesThePreviousFileAndNoTemporary) {
     // Other files are written as ever.
     WriteFileAtomic(dir / "other.xml", "a longer new content");
     EXPECT_EQ(ReadFileBytes(dir / "other.xml"), "a longer new content");
+}
+
+// Another user's account for files and links that must not be trusted.
+constexpr uid_t kNobody = 65534;
+
+// Root's tests: only root can make a link or a file another user's.
+#define ZR_REQUIRE_ROOT()                                                       \
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user"
+
+struct stat Lstat(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+// A link or a file another user planted in a sticky folder everyone may write
+// into is neither followed nor replaced, wherever on the way it is, and what
+// it points to stays as it was. Links of this user and of the folder's owner
+// are followed there, as the kernel follows them.
+TEST(WriteFileAtomic, APlantedLinkOrFileInASharedStickyFolderIsRefused) {
+    ZR_REQUIRE_ROOT();
+    test::TempDir dir;
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::create_directories(dir / "private");
+    const fs::path secret = dir / "private" / "secret";
+    Put(secret, "root's own");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    const auto planted = [](const fs::path& to, const fs::path& link) {
+        fs::create_symlink(to, link);
+        EXPECT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+    };
+    planted(secret, shared / "out.xml");                 // the link at the end
+    planted(dir / "private", shared / "folder");         // a link standing for a folder on the way
+    planted(secret, shared / "second");                  // the second link of a chain
+    fs::create_symlink(shared / "second", shared / "first");  // this user's, and followed
+    Put(shared / "theirs.xml", "another user's file");
+    ASSERT_EQ(chown((shared / "theirs.xml").c_str(), kNobody, kNobody), 0);
+
+    struct Case {
+        fs::path written, refused;
+    } cases[] = {
+        {shared / "out.xml", shared / "out.xml"},
+        {shared / "folder" / "secret", shared / "folder"},
+        {shared / "first", shared / "second"},
+        {shared / "theirs.xml", shared / "theirs.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.string());
+        EXPECT_EQ(UntrustedOnTheWay(c.written), c.refused);
+        try {
+            WriteFileAtomic(c.written, "the export");
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("共有フォルダにほかのユーザーが作成した"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(secret), "root's own");
+    EXPECT_EQ(Lstat(secret).st_uid, 0u);
+    EXPECT_EQ(ReadFileBytes(shared / "theirs.xml"), "another user's file");
+    for (const char* link : {"out.xml", "folder", "second", "first"}) EXPECT_TRUE(fs::is_symlink(shared / link)) << link;
+    EXPECT_TRUE(Temporaries(shared, "out.xml").empty());
+    EXPECT_TRUE(Temporaries(dir / "private", "secret").empty());
+
+    // This user's link in the shared folder is followed; so is another
+    // user's in a folder that is not shared, or in a shared one of theirs.
+    fs::create_symlink(secret, shared / "mine.xml");
+    EXPECT_TRUE(UntrustedOnTheWay(shared / "mine.xml").empty());
+    WriteFileAtomic(shared / "mine.xml", "through my link");
+    EXPECT_EQ(ReadFileBytes(secret), "through my link");
+    planted(secret, dir / "private" / "link");
+    WriteFileAtomic(dir / "private" / "link", "through a private folder");
+    EXPECT_EQ(ReadFileBytes(secret), "through a private folder");
+    ASSERT_EQ(chown(shared.c_str(), kNobody, kNobody), 0);
+    WriteFileAtomic(shared / "out.xml", "through the folder owner's link");
+    EXPECT_EQ(ReadFileBytes(secret), "through the folder owner's link");
+}
+
+// The replaced file keeps its owner and group along with its permissions,
+// also when the writer is root; a new file is the writer's.
+TEST(WriteFileAtomic, TheReplacedFileKeepsItsOwnerAndGroup) {
+    ZR_REQUIRE_ROOT();
+    test::TempDir dir;
+    const fs::path file = dir / "out.xml";
+    Put(file, "previous");
+    ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    fs::create_symlink(file, dir / "link.xml");
+    for (const fs::path& written : {file, dir / "link.xml"}) {
+        WriteFileAtomic(written, "new content");
+        const struct stat st = Lstat(file);
+        EXPECT_EQ(ReadFileBytes(file), "new content");
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(st.st_gid, kNobody);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+    WriteFileAtomic(dir / "new.xml", "new");
+    EXPECT_EQ(Lstat(dir / "new.xml").st_uid, geteuid());
+}
+
+// Names up to the longest a folder entry may have are written, with their
+// temporary name cut short; a killed writer's temporary file of such a name
+// is still recognised and removed by the next write of that name, and not by
+// the write of another long name that begins the same way.
+TEST(WriteFileAtomic, NamesUpToTheLongestAllowedAreWrittenAndTheirLeftoversCleared) {
+    test::TempDir dir;
+    const std::string beginning(240, 'a');
+    const std::string name = beginning + std::string(15, 'b');  // 255 bytes
+    const std::string sibling = beginning + std::string(15, 'c');
+    for (const std::string& n : {name, sibling, std::string(247, 'd'), std::string(248, 'e')}) {
+        WriteFileAtomic(dir / n, "long");
+        EXPECT_EQ(ReadFileBytes(dir / n), "long") << n.size();
+    }
+
+    // A writer killed before its rename leaves its temporary file.
+    const auto hidden = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            if (e.path().filename().string()[0] == '.') found.push_back(e.path().filename().string());
+        return found;
+    };
+    ASSERT_TRUE(hidden().empty());
+    const pid_t writer = fork();
+    if (writer == 0) {
+        setenv("ZR_TEST_PAUSE_BEFORE_RENAME", (name + ":60000").c_str(), 1);
+        try {
+            WriteFileAtomic(dir / name, "never renamed");
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (hidden().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    const std::vector<std::string> left = hidden();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_LE(left[0].size(), 255u);
+    fs::last_write_time(dir / left[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    WriteFileAtomic(dir / sibling, "the other name");
+    EXPECT_EQ(hidden(), left);
+    WriteFileAtomic(dir / name, "again");
+    EXPECT_TRUE(hidden().empty());
+    EXPECT_EQ(ReadFileBytes(dir / name), "again");
 }
 
 // A file that cannot be read is told in words with its reason, whatever

@@ -374,6 +374,9 @@ TEST_F(ExportToolTest, OutputPathsThatMustNotBeReplacedAreRefusedBeforeTheLogOn)
     const fs::path readOnly = dir_ / "elsewhere" / "read-only.xml";
     std::ofstream(readOnly, std::ios::binary) << "previous file";
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path lastChoices = root_.DataRoot / "ini" / "Zeltor.ini";
+    fs::create_directories(lastChoices.parent_path());
+    std::ofstream(lastChoices, std::ios::binary) << "[SYOTOKUZEI]\r\nDATA=D0001\r\n";
     struct Case {
         fs::path output;
         std::string message;
@@ -387,6 +390,11 @@ TEST_F(ExportToolTest, OutputPathsThatMustNotBeReplacedAreRefusedBeforeTheLogOn)
         {root_.SysDir / "new.xml", "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
         {root_.Datasets[0].Folder, "はﾌｧｲﾙではありません。"},
         {readOnly, "は読み取り専用です。"},
+        {root_.SettingsFile, "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {lastChoices, "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
+        {dir_ / "registry.ini", "は財務ｼｽﾃﾑの登録情報のﾌｧｲﾙです。"},
+        {fs::path(ZR_BIN_DIR) / "AppInfo.ini", "はﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞです。"},
+        {fs::path(ZR_BIN_DIR) / "zr-never-written.xml", "はﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞです。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output.string());
@@ -424,6 +432,46 @@ TEST_F(ExportToolTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(Temporaries(target).empty());
     EXPECT_TRUE(Temporaries(link).empty());
+}
+
+// A link another user planted in a sticky folder everyone may write into is
+// refused before the log-on, and the private file it points to stays as it
+// was; a link of this user's there is written through as ever.
+TEST_F(ExportToolTest, ALinkPlantedInASharedFolderIsRefusedAndItsTargetKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+    const fs::path shared = dir_ / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path secret = ExistingOutput();
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path planted = shared / "export.xml";
+    fs::create_symlink(secret, planted);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+
+    const RunResult r = Export("10", "not-the-password", 1, planted);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("(" + planted.string() + ")は、共有ﾌｫﾙﾀﾞにほかのﾕｰｻﾞｰが作成したﾘﾝｸまたはﾌｧｲﾙです。"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("パスワード"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(secret), "previous file");
+    EXPECT_TRUE(fs::is_symlink(planted));
+
+    ASSERT_EQ(lchown(planted.c_str(), 0, 0), 0);
+    const RunResult mine = Export("10", "demo", 1, planted);
+    ASSERT_EQ(mine.status, 0) << mine.err;
+    EXPECT_EQ(ReadAll(secret).rfind("<?xml", 0), 0u);
+}
+
+// A file name of up to the longest an entry may have is written like any
+// other, although its temporary name must be cut short.
+TEST_F(ExportToolTest, AFileNameOfTheLongestLengthIsWritten) {
+    fs::create_directories(dir_ / "out");
+    const fs::path output = dir_ / "out" / (std::string(246, 'k') + ".xml");
+    const RunResult r = Export("10", "demo", 1, output);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(output).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 1);
 }
 
 // The program killed at any moment of the writing leaves either the previous
