@@ -382,11 +382,8 @@ void TForm1::LogOnOperator() {
     // or whose operator settings cannot be read (the log-on record is deleted
     // as the window closes), ends it as failed: the caller must not take a
     // failure for the operator's choice.
-    if (!loggedOn) {
-        resultCode_ = failed ? kFailed : kCancelled;
-        CloseByProgram();
-    } else if (!runner_->TakeOverLogOn()) {
-        resultCode_ = kFailed;
+    if (!loggedOn || !runner_->TakeOverLogOn()) {
+        resultCode_ = loggedOn || failed ? kFailed : kCancelled;
         CloseByProgram();
         return;
     }
