@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/codec.h"
 #include "platform/system_errors.h"
@@ -77,7 +79,27 @@ bool WriteAll(int fd, std::string_view bytes, long limit) {
     return true;
 }
 
+// The temporary files of the writes in progress, and whether the process has
+// given up its writes. The rename of a write and the giving up exclude each
+// other, so a file is either put in place before the process ends or its
+// temporary file is removed.
+std::timed_mutex g_writesMutex;
+std::vector<std::string> g_temporaries;
+bool g_abandoned = false;
+
+void Forget(const std::string& temporary) {
+    g_temporaries.erase(std::remove(g_temporaries.begin(), g_temporaries.end(), temporary), g_temporaries.end());
+}
+
 }  // namespace
+
+void AbandonWrites() noexcept {
+    std::unique_lock lock(g_writesMutex, std::chrono::milliseconds(300));
+    if (!lock.owns_lock()) return;
+    g_abandoned = true;
+    for (const std::string& temporary : g_temporaries) unlink(temporary.c_str());
+    g_temporaries.clear();
+}
 
 fs::path WriteTarget(const fs::path& path) {
     fs::path p = fs::absolute(path);
@@ -117,7 +139,7 @@ void RemoveStaleTemporaries(const fs::path& file) {
     }
 }
 
-void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+void WriteFileAtomic(const fs::path& path, std::string_view bytes, const std::function<bool()>& stillWanted) {
     // A symbolic link named for the file is written through to its target:
     // the temporary file goes into the target's folder so that the rename
     // stays within one file system, and the link itself is kept.
@@ -144,6 +166,15 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     // The lock marks the temporary file as in use until it is renamed, so
     // that another writer does not take it for a leftover.
     flock(fd, LOCK_EX);
+    {
+        std::lock_guard guard(g_writesMutex);
+        if (g_abandoned) {
+            unlink(tmpl.c_str());
+            close(fd);
+            throw EWriteWithdrawn(path.string() + " の書き込みを中止しました。");
+        }
+        g_temporaries.push_back(tmpl);
+    }
     bool ok = WriteAll(fd, bytes, TestHook("ZR_TEST_WRITE_LIMIT", target));
     int err = errno;
     if (ok && fchmod(fd, mode) != 0) { ok = false; err = errno; }
@@ -152,10 +183,17 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
         if (const long pause = TestHook("ZR_TEST_PAUSE_BEFORE_RENAME", target))
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
-    if (ok && rename(tmpl.c_str(), target.c_str()) != 0) { ok = false; err = errno; }
-    if (!ok) unlink(tmpl.c_str());
+    bool withdrawn = false;
+    {
+        std::lock_guard guard(g_writesMutex);
+        withdrawn = ok && (g_abandoned || (stillWanted && !stillWanted()));
+        if (ok && !withdrawn && rename(tmpl.c_str(), target.c_str()) != 0) { ok = false; err = errno; }
+        if (!ok || withdrawn) unlink(tmpl.c_str());
+        Forget(tmpl);
+    }
     // The data were flushed before the rename: closing can no longer lose them.
     close(fd);
+    if (withdrawn) throw EWriteWithdrawn(path.string() + " の書き込みを中止しました。");
     if (!ok) throw std::runtime_error(path.string() + " を書き込めません（" + SystemErrorText(err) + "）");
 }
 
