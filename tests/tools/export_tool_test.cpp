@@ -753,7 +753,7 @@ protected:
     }
     // The previous file byte for byte, and no temporary file beside it.
     void ExpectPreviousFileIntact() {
-        EXPECT_EQ(ReadAll(out_), "previous file");
+        EXPECT_TRUE(ReadAll(out_) == "previous file") << "the previous file was replaced";
         EXPECT_TRUE(Temporaries(out_).empty());
     }
 
