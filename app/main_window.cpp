@@ -20,8 +20,10 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include "app/logon_box.h"
 #include "app/process_launcher.h"
@@ -87,13 +89,18 @@ void RunOnWorker(const std::function<void()>& work) {
 
 // The turning progress dialog over the window while a long step runs.
 void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, const QString& caption,
-                  const QString& text) {
+                  const QString& text, bool cancelButton = false) {
     progress.SetCaption(caption);
     progress.SetInfoLabel(text);
     progress.SetAviFile(QString::fromStdString((platform::ProgramFolder() / "progress.avi").string()));
-    progress.SetCancelBtnShow(false);
+    progress.SetCancelBtnShow(cancelButton);
     progress.Show(owner);
 }
+
+// How long a cancelled export may take to stop in order (its data set and
+// log-on let go) before it is taken to wait on a server that no longer
+// answers and is let go.
+constexpr std::chrono::milliseconds kStopGrace{1000};
 
 // "%s" of a start-up failure text: the application's display name, or its
 // title while the display name is not set yet.
@@ -122,11 +129,18 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(
 }
 
 TForm1::~TForm1() {
-    // Freeing the runner releases what it connected, then its descriptor
-    // writes the linkage settings back.
-    runner_.reset();
+    if (abandoned_) {
+        // The export's thread still waits inside the runner and the data
+        // module on a server that does not answer: both stay to it, and the
+        // program ends without them (the linkage settings stay as they were).
+        [[maybe_unused]] exporter::TExportRunner* kept = runner_.release();
+    } else {
+        // Freeing the runner releases what it connected, then its descriptor
+        // writes the linkage settings back.
+        runner_.reset();
+    }
     startup::Hooks() = startup::ProcessHooks();
-    dataset::DestroyDataModule();
+    if (!abandoned_) dataset::DestroyDataModule();
     HandBack();
 }
 
@@ -385,8 +399,14 @@ void TForm1::LogOnOperator() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // While the file is written the window stays; the run closes it.
+    // While the file is written the window stays; the run closes it. A
+    // termination request stops the run as the cancel button does.
     if (running_) {
+        if (!closingByProgram_ && exportProgress_ && exportProgress_->Form() &&
+            exportProgress_->Form()->CancelButton && exportProgress_->Form()->CancelButton->isEnabled()) {
+            stopRequested_ = true;
+            exportProgress_->Form()->CancelButton->click();
+        }
         event->ignore();
         return;
     }
@@ -402,7 +422,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::FormCloseQuery() {
-    if (runner_) runner_->Release();
+    if (runner_ && !abandoned_) runner_->Release();
     return true;
 }
 
@@ -673,20 +693,44 @@ void TForm1::btnPreviewClick() {
 
 void TForm1::RunExport() {
     running_ = true;
+    exporter::TExportRunner::ClearCancel();
     controls::TxAnimeProgressDialog progress;
-    ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"));
+    ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"), true);
+    exportProgress_ = &progress;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    exporter::TExportRunner::TWriteOutcome outcome;
-    RunOnWorker([&] { outcome = runner_->WriteDocument(); });
-    if (!outcome.Written) progress.SetAnimeActive(false);
+    // The job owns its outcome: a job let go may still end after this.
+    auto outcome = std::make_shared<exporter::TExportRunner::TWriteOutcome>();
+    exporter::TExportRunner* runner = runner_.get();
+    const auto end = progress.RunJob([outcome, runner] { *outcome = runner->WriteDocument(); },
+                                     [] { exporter::TExportRunner::RequestCancel(); }, kStopGrace);
+    exportProgress_ = nullptr;
+    if (end == controls::TxAnimeProgressDialog::TJobEnd::Abandoned) {
+        // The file is never put in place now: the cancel request is checked
+        // just before that.
+        abandoned_ = true;
+        progress.Hide();
+        QApplication::restoreOverrideCursor();
+        // Told to the person who pressed the button; a request to end the
+        // program is not kept waiting by a message.
+        const std::string text = exporter::TExportRunner::StopMessage() +
+                                 "\rサーバーが応答しないため、接続の終了を待たずに終了します。";
+        if (stopRequested_) platform::LogMessage(MsgType::Information, text);
+        else ShowMessage(MsgType::Information, text);
+        resultCode_ = kCancelled;
+        running_ = false;
+        CloseByProgram();
+        return;
+    }
+    if (!outcome->Written) progress.SetAnimeActive(false);
     progress.Hide();
     QApplication::restoreOverrideCursor();
     // Page 5 has listed the statement check's findings, the values the file
     // cannot carry as they stand among them; they are not told again.
-    outcome.Findings.clear();
-    outcome.Repairs.clear();
-    const bool written = runner_->ReportWrite(outcome, commandLine_.Kind != CommandLineKind::Caller);
-    resultCode_ = written ? kCreated : kFailed;
+    outcome->Findings.clear();
+    outcome->Repairs.clear();
+    const bool written = runner_->ReportWrite(*outcome, commandLine_.Kind != CommandLineKind::Caller);
+    // A run stopped by the cancel button ends as cancelled.
+    resultCode_ = written ? kCreated : runner_->Result();
     running_ = false;
     CloseByProgram();
 }
