@@ -20,7 +20,6 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -33,6 +32,7 @@
 #include "controls/wizard.h"
 #include "dataselect/data_sentaku_box.h"
 #include "dataset/data_module.h"
+#include "export/run_watchdog.h"
 #include "preview/findings_view.h"
 #include "preview/preview_window.h"
 #include "startup/process_hooks.h"
@@ -96,11 +96,6 @@ void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, con
     progress.SetCancelBtnShow(cancelButton);
     progress.Show(owner);
 }
-
-// How long a cancelled export may take to stop in order (its data set and
-// log-on let go) before it is taken to wait on a server that no longer
-// answers and is let go.
-constexpr std::chrono::milliseconds kStopGrace{1000};
 
 // "%s" of a start-up failure text: the application's display name, or its
 // title while the display name is not set yet.
@@ -702,7 +697,7 @@ void TForm1::RunExport() {
     auto outcome = std::make_shared<exporter::TExportRunner::TWriteOutcome>();
     exporter::TExportRunner* runner = runner_.get();
     const auto end = progress.RunJob([outcome, runner] { *outcome = runner->WriteDocument(); },
-                                     [] { exporter::TExportRunner::RequestCancel(); }, kStopGrace);
+                                     [] { exporter::TExportRunner::RequestCancel(); }, exporter::kStopGrace);
     exportProgress_ = nullptr;
     if (end == controls::TxAnimeProgressDialog::TJobEnd::Abandoned) {
         // The file is never put in place now: the cancel request is checked

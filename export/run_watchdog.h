@@ -9,6 +9,12 @@
 
 namespace zr::exporter {
 
+// How long a run asked to stop may take to let its connections go in order
+// before it is given up: short enough that a termination request or the
+// cancel button ends it within two seconds even when the server answers
+// nothing.
+inline constexpr std::chrono::milliseconds kStopGrace{1000};
+
 // Bounds a headless run that may otherwise wait without end on a server that
 // stopped answering (a host gone, a dropped VPN). A stop, asked by a
 // termination request or by the run's time running out, is first put to the

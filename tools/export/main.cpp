@@ -1,5 +1,4 @@
 #include <QGuiApplication>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,11 +28,6 @@ using zr::platform::MsgType;
 
 // Exit code of --check when it found something.
 constexpr int kFindings = 3;
-
-// How long a stopped run may take to let its connections go in order before
-// it is given up: short enough that a termination request ends the program
-// within two seconds even when the server answers nothing.
-constexpr std::chrono::milliseconds kStopGrace{1000};
 
 // The first line of the stream, without its line end.
 bool ReadFirstLine(std::istream& in, std::string& line) {
@@ -113,7 +107,7 @@ int main(int argc, char** argv) {
     // step, so the data set and the log-on record are still released in
     // order; a run that does not end soon after waits on a server that
     // stopped answering and is given up, without a file put in place.
-    zr::exporter::TRunWatchdog watchdog(kStopGrace, [] {
+    zr::exporter::TRunWatchdog watchdog(zr::exporter::kStopGrace, [] {
         if (!TExportRunner::StopTold())
             zr::platform::ShowMessage(TExportRunner::StopResult() == zr::exporter::kCancelled ? MsgType::Information
                                                                                               : MsgType::Error,
