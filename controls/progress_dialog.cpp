@@ -130,6 +130,8 @@ TxAnimeProgressDialog::TJobEnd TxAnimeProgressDialog::RunJob(std::function<void(
     QObject::connect(worker, &QThread::finished, &waiting, &QEventLoop::quit);
     QTimer giveUp;
     giveUp.setSingleShot(true);
+    // The whole grace, never cut short as a coarse timer may be.
+    giveUp.setTimerType(Qt::PreciseTimer);
     QObject::connect(&giveUp, &QTimer::timeout, &waiting, &QEventLoop::quit);
     QMetaObject::Connection cancel;
     if (form_ && form_->CancelButton) {

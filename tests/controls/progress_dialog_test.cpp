@@ -152,13 +152,14 @@ TEST(TxAnimeProgressDialog, CancelStopsTheJobOrLetsAHungOneGo) {
         int cancels = 0;
         bool disabledAfterClick = false;
         QString label;
+        steady_clock::time_point clicked;
         QTimer::singleShot(100, form, [&] {
+            clicked = steady_clock::now();
             QTest::mouseClick(form->CancelButton, Qt::LeftButton);
             disabledAfterClick = !form->CancelButton->isEnabled();
             label = form->InfoLabel->text();
             QTest::mouseClick(form->CancelButton, Qt::LeftButton);  // disabled: nothing more
         });
-        const steady_clock::time_point started = steady_clock::now();
         const auto end = dialog.RunJob(
             [gate] {
                 std::unique_lock lock(gate->mutex);
@@ -169,7 +170,7 @@ TEST(TxAnimeProgressDialog, CancelStopsTheJobOrLetsAHungOneGo) {
                 if (listens) gate->Open();
             },
             milliseconds(700));
-        const auto took = duration_cast<milliseconds>(steady_clock::now() - started).count();
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - clicked).count();
         EXPECT_EQ(cancels, 1);
         EXPECT_TRUE(disabledAfterClick);
         EXPECT_EQ(label, QStringLiteral("中止しています…"));
@@ -178,7 +179,7 @@ TEST(TxAnimeProgressDialog, CancelStopsTheJobOrLetsAHungOneGo) {
             EXPECT_LT(took, 700);
         } else {
             EXPECT_EQ(end, TxAnimeProgressDialog::TJobEnd::Abandoned);
-            EXPECT_GE(took, 100 + 700);
+            EXPECT_GE(took, 700);
             EXPECT_LT(took, 3000);
         }
         dialog.Hide();
