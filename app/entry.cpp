@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -40,12 +41,13 @@ void PrepareMessageLog() {
 
 // A termination request (session end, kill) closes the window like the
 // title-bar close button, so the settings are written and a caller learns the
-// run was interrupted. The watch's thread only writes to a socket; the event
-// loop does the rest.
+// run was interrupted. Before there is a window (a start that is refused
+// shows why) it ends the message shown, and the start ends as it would. The
+// watch's thread only writes to a socket; the event loop does the rest.
 class TerminationGuard {
 public:
-    // Installed before the window exists, so that a request arriving while
-    // it is created is answered as soon as the event loop runs.
+    // Installed before anything is shown, so that a request arriving while
+    // the window is created is answered as soon as the event loop runs.
     TerminationGuard() {
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0) return;
         notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
@@ -53,6 +55,7 @@ public:
             char b;
             [[maybe_unused]] ssize_t n = read(fds_[1], &b, 1);
             requested_ = true;
+            if (!window_) EndMessages();
             CloseIfShown();
         });
         const int writeEnd = fds_[0];
@@ -78,6 +81,13 @@ public:
     }
 
 private:
+    // The message boxes open before the window: the request arrives inside
+    // their modal loop, so they are shown.
+    static void EndMessages() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QDialog*>(w); box && box->isVisible()) box->done(QDialog::Rejected);
+    }
+
     int fds_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<platform::TerminationWatch> watch_;
@@ -89,6 +99,7 @@ private:
 
 int RunEntry(const std::vector<std::string>& args) {
     PrepareMessageLog();
+    TerminationGuard guard;
     const char* refusal = nullptr;
     NamedLock own;
     try {
@@ -111,7 +122,7 @@ int RunEntry(const std::vector<std::string>& args) {
 
     QApplication::setApplicationDisplayName(QStringLiteral("連動ﾃﾞｰﾀの作成"));
     int status = 2;
-    TerminationGuard guard;
+    bool abandoned = false;
     {
         auto form = std::make_unique<TForm1>(args);
         guard.SetWindow(form.get());
@@ -130,8 +141,13 @@ int RunEntry(const std::vector<std::string>& args) {
         }
         guard.SetWindow(nullptr);
         dataset::SetTerminateHandler({});
+        abandoned = form->AbandonedWork();
     }  // the window's destruction writes the settings and notifies the caller
     own.Release();
+    // An export let go while it waited on a server that no longer answers
+    // still holds its thread inside the client library: the program ends
+    // without waiting for it.
+    if (abandoned) platform::EndProcessNow(status);
     return status;
 }
 

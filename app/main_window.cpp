@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include "app/logon_box.h"
 #include "app/process_launcher.h"
@@ -31,6 +32,7 @@
 #include "controls/wizard.h"
 #include "dataselect/data_sentaku_box.h"
 #include "dataset/data_module.h"
+#include "export/run_watchdog.h"
 #include "preview/findings_view.h"
 #include "preview/preview_window.h"
 #include "startup/process_hooks.h"
@@ -88,11 +90,11 @@ void RunOnWorker(const std::function<void()>& work) {
 
 // The turning progress dialog over the window while a long step runs.
 void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, const QString& caption,
-                  const QString& text) {
+                  const QString& text, bool cancelButton = false) {
     progress.SetCaption(caption);
     progress.SetInfoLabel(text);
     progress.SetAviFile(QString::fromStdString((platform::ProgramFolder() / "progress.avi").string()));
-    progress.SetCancelBtnShow(false);
+    progress.SetCancelBtnShow(cancelButton);
     progress.Show(owner);
 }
 
@@ -123,11 +125,18 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(
 }
 
 TForm1::~TForm1() {
-    // Freeing the runner releases what it connected, then its descriptor
-    // writes the linkage settings back.
-    runner_.reset();
+    if (abandoned_) {
+        // The export's thread still waits inside the runner and the data
+        // module on a server that does not answer: both stay to it, and the
+        // program ends without them (the linkage settings stay as they were).
+        [[maybe_unused]] exporter::TExportRunner* kept = runner_.release();
+    } else {
+        // Freeing the runner releases what it connected, then its descriptor
+        // writes the linkage settings back.
+        runner_.reset();
+    }
     startup::Hooks() = startup::ProcessHooks();
-    dataset::DestroyDataModule();
+    if (!abandoned_) dataset::DestroyDataModule();
     HandBack();
 }
 
@@ -400,8 +409,14 @@ bool TForm1::CallerFileAccepted() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // While the file is written the window stays; the run closes it.
+    // While the file is written the window stays; the run closes it. A
+    // termination request stops the run as the cancel button does.
     if (running_) {
+        if (!closingByProgram_ && exportProgress_ && exportProgress_->Form() &&
+            exportProgress_->Form()->CancelButton && exportProgress_->Form()->CancelButton->isEnabled()) {
+            stopRequested_ = true;
+            exportProgress_->Form()->CancelButton->click();
+        }
         event->ignore();
         return;
     }
@@ -417,7 +432,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::FormCloseQuery() {
-    if (runner_) runner_->Release();
+    if (runner_ && !abandoned_) runner_->Release();
     return true;
 }
 
@@ -706,20 +721,44 @@ void TForm1::RunExport() {
     // Checked once more with the chosen data set's folder known.
     if (!CallerFileAccepted()) return;
     running_ = true;
+    exporter::TExportRunner::ClearCancel();
     controls::TxAnimeProgressDialog progress;
-    ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"));
+    ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"), true);
+    exportProgress_ = &progress;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    exporter::TExportRunner::TWriteOutcome outcome;
-    RunOnWorker([&] { outcome = runner_->WriteDocument(); });
-    if (!outcome.Written) progress.SetAnimeActive(false);
+    // The job owns its outcome: a job let go may still end after this.
+    auto outcome = std::make_shared<exporter::TExportRunner::TWriteOutcome>();
+    exporter::TExportRunner* runner = runner_.get();
+    const auto end = progress.RunJob([outcome, runner] { *outcome = runner->WriteDocument(); },
+                                     [] { exporter::TExportRunner::RequestCancel(); }, exporter::kStopGrace);
+    exportProgress_ = nullptr;
+    if (end == controls::TxAnimeProgressDialog::TJobEnd::Abandoned) {
+        // The file is never put in place now: the cancel request is checked
+        // just before that.
+        abandoned_ = true;
+        progress.Hide();
+        QApplication::restoreOverrideCursor();
+        // Told to the person who pressed the button; a request to end the
+        // program is not kept waiting by a message.
+        const std::string text = exporter::TExportRunner::StopMessage() +
+                                 "\rサーバーが応答しないため、接続の終了を待たずに終了します。";
+        if (stopRequested_) platform::LogMessage(MsgType::Information, text);
+        else ShowMessage(MsgType::Information, text);
+        resultCode_ = kCancelled;
+        running_ = false;
+        CloseByProgram();
+        return;
+    }
+    if (!outcome->Written) progress.SetAnimeActive(false);
     progress.Hide();
     QApplication::restoreOverrideCursor();
     // Page 5 has listed the statement check's findings, the values the file
     // cannot carry as they stand among them; they are not told again.
-    outcome.Findings.clear();
-    outcome.Repairs.clear();
-    const bool written = runner_->ReportWrite(outcome, commandLine_.Kind != CommandLineKind::Caller);
-    resultCode_ = written ? kCreated : kFailed;
+    outcome->Findings.clear();
+    outcome->Repairs.clear();
+    const bool written = runner_->ReportWrite(*outcome, commandLine_.Kind != CommandLineKind::Caller);
+    // A run stopped by the cancel button ends as cancelled.
+    resultCode_ = written ? kCreated : runner_->Result();
     running_ = false;
     CloseByProgram();
 }

@@ -20,6 +20,7 @@ class QPushButton;
 class QTableWidget;
 
 namespace zr::controls {
+class TxAnimeProgressDialog;
 class TxKikanPanel16;
 class TxWizard;
 }  // namespace zr::controls
@@ -58,6 +59,10 @@ public:
         return runner_ && runner_->HasDescriptor() ? &runner_->Descriptor() : nullptr;
     }
     controls::TxWizard* Wizard() const { return wizard_; }
+    // The export was cancelled while it waited on a server that no longer
+    // answered and its thread was let go: the connections cannot be let go
+    // in order, and the program must end without waiting for that thread.
+    bool AbandonedWork() const { return abandoned_; }
 
     // Controls of the pages, named as the forms name them.
     QPlainTextEdit* Memo1a = nullptr;
@@ -147,6 +152,9 @@ private:
     bool handedBack_ = false;
     bool closingByProgram_ = false;
     bool running_ = false;  // the export is being written
+    controls::TxAnimeProgressDialog* exportProgress_ = nullptr;  // its progress dialog meanwhile
+    bool stopRequested_ = false;  // the export stopped by a request to end the program
+    bool abandoned_ = false;
     int resultCode_ = kFailed;
     CommandLine commandLine_;
     std::unique_ptr<exporter::TExportRunner> runner_;  // the export steps and their descriptor

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -119,6 +120,40 @@ void TxAnimeProgressDialog::Show(QWidget* owner) {
     QEventLoop settle;
     QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
     settle.exec();
+}
+
+TxAnimeProgressDialog::TJobEnd TxAnimeProgressDialog::RunJob(std::function<void()> job,
+                                                              const std::function<void()>& onCancel,
+                                                              std::chrono::milliseconds grace) {
+    QEventLoop waiting;
+    QThread* worker = QThread::create(std::move(job));
+    QObject::connect(worker, &QThread::finished, &waiting, &QEventLoop::quit);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    // The whole grace, never cut short as a coarse timer may be.
+    giveUp.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&giveUp, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    QMetaObject::Connection cancel;
+    if (form_ && form_->CancelButton) {
+        cancel = connect(form_, &TxProgressForm::CancelClicked, this, [this, &giveUp, &onCancel, grace] {
+            if (giveUp.isActive()) return;
+            form_->CancelButton->setEnabled(false);
+            SetInfoLabel(QStringLiteral("中止しています…"));
+            if (onCancel) onCancel();
+            giveUp.start(int(grace.count()));
+        });
+    }
+    worker->start();
+    waiting.exec();
+    disconnect(cancel);
+    QObject::disconnect(worker, &QThread::finished, &waiting, &QEventLoop::quit);
+    // A thread still running cannot be freed: it frees itself should it
+    // ever end while the program still runs.
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (!worker->isFinished()) return TJobEnd::Abandoned;
+    worker->wait();
+    delete worker;
+    return TJobEnd::Finished;
 }
 
 void TxAnimeProgressDialog::Hide() {

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
+#include <functional>
 
 class QLabel;
 class QMovie;
@@ -66,6 +68,20 @@ public:
     // Set by the cancel button since the last Show; the job decides what to stop.
     bool Cancelled() const { return cancelled_; }
     TxProgressForm* Form() const { return form_; }
+
+    // How a job run under the dialog ended.
+    enum class TJobEnd { Finished, Abandoned };
+    // Runs the job on a worker thread while this thread keeps serving events,
+    // so that the windows stay painted and the animation turns; this thread
+    // only waits (a message the job raises is shown by it). The cancel button
+    // calls onCancel, which asks the job to stop, and the dialog tells that
+    // the job is stopping. A job that has not ended within the grace after
+    // that waits on something that no longer answers (a server that stopped
+    // answering) and is let go: its thread runs on alone, and Abandoned is
+    // returned at once. The job must then own what it works on, and the
+    // caller must keep alive what it touches and end the program without
+    // waiting for it. Call while the dialog is shown.
+    TJobEnd RunJob(std::function<void()> job, const std::function<void()>& onCancel, std::chrono::milliseconds grace);
 
 private:
     QString caption_;

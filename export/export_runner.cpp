@@ -34,7 +34,12 @@ using platform::ShowMessage;
 
 namespace {
 
-std::atomic<bool> g_cancel{false};
+// The stop asked of the run in progress: none, a cancel (termination
+// request, cancel button) or the time limit; and the limit's seconds.
+enum StopRequest : int { kNoStop = 0, kCancelStop = 1, kTimeLimitStop = 2 };
+std::atomic<int> g_cancel{kNoStop};
+std::atomic<int> g_timeLimit{0};
+std::atomic<bool> g_stopTold{false};
 
 constexpr const char* kFileFailed = "中間ファイルの作成に失敗しました。\r";
 constexpr const char* kEndsProgram = "アプリケーションを強制終了します。";
@@ -52,6 +57,12 @@ std::string RepairText(const std::vector<platform::TXmlSaveDoc::TTextRepair>& re
     return text;
 }
 
+TExportRunner::TWriteOutcome StoppedOutcome() {
+    TExportRunner::TWriteOutcome outcome;
+    outcome.Stopped = true;
+    return outcome;
+}
+
 // The tax treatment of the statement: the one chosen, else the data set's
 // (anything but "excluded" is included).
 int TaxTreatmentOf(const dataset::TAccInfo& a, const std::optional<int>& chosen) {
@@ -64,9 +75,34 @@ TExportRunner::TExportRunner() = default;
 
 TExportRunner::~TExportRunner() { Release(); }
 
-void TExportRunner::RequestCancel() noexcept { g_cancel.store(true); }
+void TExportRunner::RequestCancel() noexcept {
+    int none = kNoStop;
+    g_cancel.compare_exchange_strong(none, kCancelStop);
+}
 
-void TExportRunner::ClearCancel() noexcept { g_cancel.store(false); }
+void TExportRunner::RequestTimeOut(int seconds) noexcept {
+    g_timeLimit.store(seconds);
+    int none = kNoStop;
+    g_cancel.compare_exchange_strong(none, kTimeLimitStop);
+}
+
+void TExportRunner::ClearCancel() noexcept {
+    g_cancel.store(kNoStop);
+    g_stopTold.store(false);
+}
+
+bool TExportRunner::StopTold() noexcept { return g_stopTold.load(); }
+
+bool TExportRunner::CancelRequested() noexcept { return g_cancel.load() != kNoStop; }
+
+int TExportRunner::StopResult() noexcept { return g_cancel.load() == kTimeLimitStop ? kFailed : kCancelled; }
+
+std::string TExportRunner::StopMessage() {
+    if (g_cancel.load() != kTimeLimitStop) return "中断の要求を受けたため、連動データの作成を中止しました。";
+    return "連動データの作成が指定された時間(" + std::to_string(g_timeLimit.load()) +
+           "秒)内に終わらなかったため、中止しました。\rサーバーが応答していない可能性があります。"
+           "ネットワークとサーバーの状態を確認してください。";
+}
 
 bool TExportRunner::Failed(MsgType type, const std::string& message) {
     if (!message.empty()) ShowMessage(type, message);
@@ -75,9 +111,10 @@ bool TExportRunner::Failed(MsgType type, const std::string& message) {
 }
 
 bool TExportRunner::Cancelled() {
-    if (!g_cancel.load()) return false;
-    ShowMessage(MsgType::Information, "中断の要求を受けたため、連動データの作成を中止しました。");
-    result_ = kCancelled;
+    if (!CancelRequested()) return false;
+    result_ = StopResult();
+    ShowMessage(result_ == kCancelled ? MsgType::Information : MsgType::Error, StopMessage());
+    g_stopTold.store(true);
     return true;
 }
 
@@ -439,8 +476,14 @@ TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
         // file that was reported as not written.
         std::vector<TFinding> findings;
         if (const TStagedStatement* staged = d.Staged()) findings = CheckStatement(*staged);
-        doc.SaveToFile(d.ExportFile);
+        // Reading the statement takes the longest (seconds over a slow
+        // link): a stop asked meanwhile writes nothing, and one asked while
+        // the file is being written withdraws it before it is put in place.
+        if (CancelRequested()) return StoppedOutcome();
+        doc.SaveToFile(d.ExportFile, [] { return !CancelRequested(); });
         return {true, {}, doc.Repairs(), std::move(findings), {}};
+    } catch (const platform::EWriteWithdrawn&) {
+        return StoppedOutcome();
     } catch (const EDataExportError& e) {
         return {false, std::string(e.what()) + "\r" + e.Where + "\r", {}, {}, e.Cause};
     } catch (const db::FbError& e) {
@@ -484,6 +527,10 @@ std::string TExportRunner::DataSetLine() const {
 }
 
 bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) {
+    if (outcome.Stopped) {
+        if (!Cancelled()) result_ = kCancelled;
+        return false;
+    }
     if (!outcome.Written && outcome.Cause) {
         // A server gone in the middle of the statement ends the run the way
         // every lost connection does, with the reason, not as a statement
@@ -562,6 +609,9 @@ int TExportRunner::Review(dataset::LogonRequest logon, std::optional<int> record
             if (!review.Staged) {
                 ShowMessage(MsgType::Error, review.Error);
                 result_ = kFailed;
+            } else if (Cancelled()) {
+                // Asked while the statement was read: nothing is shown.
+                review.Staged = false;
             }
         } else if (result_ == kCreated) {
             result_ = kFailed;

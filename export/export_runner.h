@@ -141,6 +141,8 @@ public:
         std::vector<TFinding> Findings;
         // The database error behind a failure, if one was.
         std::exception_ptr Cause;
+        // Not written because the run was asked to stop.
+        bool Stopped = false;
     };
     TWriteOutcome WriteDocument() noexcept;
     // Tells the person how the writing went (the statement check's findings,
@@ -185,10 +187,22 @@ public:
 
     // Asks a run in progress to stop at its next step (a termination signal
     // or the cancel button): the step then returns false with kCancelled.
-    // Safe to call from a signal handler.
+    // The statement is read in one step; the request is looked at again
+    // once it is staged and just before the file is put in place, so a
+    // request that came meanwhile writes nothing. Safe to call from a signal
+    // handler.
     static void RequestCancel() noexcept;
+    // The same for a run that outlasted the time it was given (--timeout):
+    // it ends as failed, with a message that names the time.
+    static void RequestTimeOut(int seconds) noexcept;
     // Clears a cancel request, for the next run in the same process.
     static void ClearCancel() noexcept;
+    static bool CancelRequested() noexcept;
+    // The result and the message of a run stopped by the request made.
+    static int StopResult() noexcept;
+    static std::string StopMessage();
+    // Whether a run has told the person of the stop yet.
+    static bool StopTold() noexcept;
 
 private:
     bool Failed(platform::MsgType type, const std::string& message);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -197,7 +198,27 @@ bool WriteAll(int fd, std::string_view bytes, long limit) {
     return true;
 }
 
+// The temporary files of the writes in progress, and whether the process has
+// given up its writes. The rename of a write and the giving up exclude each
+// other, so a file is either put in place before the process ends or its
+// temporary file is removed.
+std::timed_mutex g_writesMutex;
+std::vector<std::string> g_temporaries;
+bool g_abandoned = false;
+
+void Forget(const std::string& temporary) {
+    g_temporaries.erase(std::remove(g_temporaries.begin(), g_temporaries.end(), temporary), g_temporaries.end());
+}
+
 }  // namespace
+
+void AbandonWrites() noexcept {
+    std::unique_lock lock(g_writesMutex, std::chrono::milliseconds(300));
+    if (!lock.owns_lock()) return;
+    g_abandoned = true;
+    for (const std::string& temporary : g_temporaries) unlink(temporary.c_str());
+    g_temporaries.clear();
+}
 
 fs::path WriteTarget(const fs::path& path) { return Walk(path).File; }
 
@@ -225,7 +246,7 @@ void RemoveStaleTemporaries(const fs::path& file) {
     }
 }
 
-void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+void WriteFileAtomic(const fs::path& path, std::string_view bytes, const std::function<bool()>& stillWanted) {
     // A symbolic link named for the file is written through to its target:
     // the temporary file goes into the target's folder so that the rename
     // stays within one file system, and the link itself is kept.
@@ -286,6 +307,19 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     // The lock marks the temporary file as in use until it is renamed, so
     // that another writer does not take it for a leftover.
     flock(fd, LOCK_EX);
+    // The temporary file by its whole path, for a process that ends at once
+    // (AbandonWrites) to remove it.
+    const std::string tmpl = (dir / temporary).string();
+    {
+        std::lock_guard guard(g_writesMutex);
+        if (g_abandoned) {
+            unlinkat(dirFd, temporary.c_str(), 0);
+            close(fd);
+            close(dirFd);
+            throw EWriteWithdrawn(path.string() + " の書き込みを中止しました。");
+        }
+        g_temporaries.push_back(tmpl);
+    }
     bool ok = WriteAll(fd, bytes, TestHook("ZR_TEST_WRITE_LIMIT", target));
     int err = errno;
     // Root gives the new file to the owner and group of the one it replaces
@@ -306,11 +340,18 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
         if (const long pause = TestHook("ZR_TEST_PAUSE_BEFORE_RENAME", target))
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
-    if (ok && renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) != 0) { ok = false; err = errno; }
-    if (!ok) unlinkat(dirFd, temporary.c_str(), 0);
+    bool withdrawn = false;
+    {
+        std::lock_guard guard(g_writesMutex);
+        withdrawn = ok && (g_abandoned || (stillWanted && !stillWanted()));
+        if (ok && !withdrawn && renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) != 0) { ok = false; err = errno; }
+        if (!ok || withdrawn) unlinkat(dirFd, temporary.c_str(), 0);
+        Forget(tmpl);
+    }
     // The data were flushed before the rename: closing can no longer lose them.
     close(fd);
     close(dirFd);
+    if (withdrawn) throw EWriteWithdrawn(path.string() + " の書き込みを中止しました。");
     if (!ok) throw std::runtime_error(path.string() + " を書き込めません（" + SystemErrorText(err) + "）");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string_view>
 
 namespace zr::platform {
@@ -32,7 +34,27 @@ namespace zr::platform {
 //                                        bytes, for a machine where a test
 //                                        cannot mount a small file system to
 //                                        fill.
-void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+//
+// stillWanted, when given, is asked once more just before the rename: a run
+// stopped while its file was being prepared (a termination request, the
+// cancel button) puts no file in place. It answers false and the write ends
+// with EWriteWithdrawn, the temporary file removed and the old file untouched.
+void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     const std::function<bool()>& stillWanted = {});
+
+// The write was withdrawn before its file was put in place (see
+// WriteFileAtomic, AbandonWrites): nothing was replaced.
+class EWriteWithdrawn : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// For a process that gives up its work and ends at once (a server that
+// stopped answering holds its threads): removes the temporary files of the
+// writes in progress and withdraws every write from here on, so that no file
+// is put in place afterwards. Waits for a rename under way, but not for long
+// (a rename on a network folder may hang as well). Any thread.
+void AbandonWrites() noexcept;
 
 // The file a write of path replaces: symbolic links followed to their final
 // target (which need not exist yet), absolute, without "." and "..". The

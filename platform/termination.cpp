@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+
+#include "platform/files.h"
 
 namespace zr::platform {
 
@@ -64,6 +67,12 @@ TerminationWatch::~TerminationWatch() {
     thread_.join();
     close(signalFd_);
     close(stopFd_);
+}
+
+void EndProcessNow(int status) noexcept {
+    AbandonWrites();
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 }  // namespace zr::platform

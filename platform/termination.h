@@ -30,4 +30,13 @@ private:
     std::thread thread_;
 };
 
+// Ends the process at once with the status, from any thread, without
+// waiting for the work in progress and without running destructors: for a
+// run given up because it no longer answers (the client library keeps a
+// thread waiting on a server that stopped answering, and would keep the
+// orderly end waiting too). The file writes are abandoned first
+// (AbandonWrites), so no temporary file stays and nothing is put in place
+// afterwards; the standard streams are flushed.
+[[noreturn]] void EndProcessNow(int status) noexcept;
+
 }  // namespace zr::platform

@@ -164,7 +164,7 @@ void TXmlSaveDoc::AddTextNode(xmlNodePtr parent, std::string_view name, std::str
     NewChild(parent, name, attrValue, attrName, &t);
 }
 
-void TXmlSaveDoc::SaveToFile(const std::filesystem::path& file) {
+void TXmlSaveDoc::SaveToFile(const std::filesystem::path& file, const std::function<bool()>& stillWanted) {
     // Ask for the converter first: the dump itself only prints a complaint and
     // returns nothing when the encoding is unknown.
     xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding_.c_str());
@@ -178,7 +178,10 @@ void TXmlSaveDoc::SaveToFile(const std::filesystem::path& file) {
     if (!bytes || size <= 0)
         throw EXmlSaveError("cannot serialise the XML document for " + file.string());
     try {
-        platform::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.get()), size_t(size)));
+        platform::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.get()), size_t(size)),
+                                  stillWanted);
+    } catch (const EWriteWithdrawn&) {
+        throw;
     } catch (const std::runtime_error& e) {
         throw EXmlSaveError(e.what());
     }

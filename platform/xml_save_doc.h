@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,8 +57,10 @@ public:
 
     // Serialises the document in the declared encoding and replaces the file
     // only with the complete result; on any failure an existing file is left
-    // as it was.
-    void SaveToFile(const std::filesystem::path& file);
+    // as it was. stillWanted is asked just before the file is put in place
+    // (see WriteFileAtomic): a run stopped meanwhile ends with
+    // EWriteWithdrawn and replaces nothing.
+    void SaveToFile(const std::filesystem::path& file, const std::function<bool()>& stillWanted = {});
 
     xmlDocPtr Document() const { return doc_; }
     xmlNodePtr Root() const { return xmlDocGetRootElement(doc_); }

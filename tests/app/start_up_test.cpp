@@ -237,6 +237,45 @@ TEST_F(StartUp, SecondStartIsRefusedAndLogged) {
     platform::SetMessageLogFolder({});
 }
 
+// The real program refused as a second instance shows why in a message box
+// and still answers a termination request (the session ending) at once.
+TEST_F(StartUp, ARefusedSecondProgramEndsOnATerminationRequest) {
+    platform::NamedLock first;
+    ASSERT_TRUE(first.Acquire("ZELTOR_RENDO"));
+    std::string program = std::string(ZR_BIN_DIR) + "/zeltor-rendo";
+    char* argv[] = {program.data(), nullptr};
+    test::ScopedEnv env("QT_QPA_PLATFORM", "offscreen");
+    env.Unset("ZR_MESSAGES");
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The message is logged just before its box is shown.
+    const std::filesystem::path log = DataRoot() / "log" / "messages.log";
+    const auto told = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(log, ec) &&
+               platform::ReadFileBytes(log).find("アプリケーションは既に起動しています。") != std::string::npos;
+    };
+    for (int waited = 0; waited < 20000 && !told(); waited += 10) usleep(10000);
+    ASSERT_TRUE(told());
+    usleep(300000);  // the box is up and waits for a person
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program did not wait at its message";
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 2000 && ended == 0; waited += 10) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) usleep(10000);
+    }
+    if (ended != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end within 2 s of the termination request";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(first.Held());
+}
+
 TEST_F(StartUp, ProgramWithoutAppInfoEndsWithItsMessage) {
     // The real program, copied to a folder without "AppInfo.ini".
     std::filesystem::create_directories(dir_ / "bin");

@@ -9,6 +9,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "controls/progress_dialog.h"
 
@@ -115,6 +120,74 @@ TEST(TxAnimeProgressDialog, OverAnOwner) {
     EXPECT_FALSE(owner.window.isEnabled());
     dialog.Hide();
     EXPECT_TRUE(owner.window.isEnabled());
+}
+
+// A job run under the dialog: the cancel button asks it to stop, once, and
+// says so. A job that stops ends as finished; one that goes on waiting (on a
+// server that answers nothing) is let go once the grace is over, and the
+// window is free again at once.
+TEST(TxAnimeProgressDialog, CancelStopsTheJobOrLetsAHungOneGo) {
+    using namespace std::chrono;
+    // The job waits until the gate opens; the cancel opens it when the job listens.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void Open() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    Owner owner;
+    for (bool listens : {true, false}) {
+        SCOPED_TRACE(listens ? "the job stops" : "the job hangs");
+        auto gate = std::make_shared<Gate>();
+        TxAnimeProgressDialog dialog;
+        dialog.Show(&owner.window);
+        QPointer<zr::controls::TxProgressForm> form = dialog.Form();
+        ASSERT_NE(form->CancelButton, nullptr);
+        int cancels = 0;
+        bool disabledAfterClick = false;
+        QString label;
+        steady_clock::time_point clicked;
+        QTimer::singleShot(100, form, [&] {
+            clicked = steady_clock::now();
+            QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+            disabledAfterClick = !form->CancelButton->isEnabled();
+            label = form->InfoLabel->text();
+            QTest::mouseClick(form->CancelButton, Qt::LeftButton);  // disabled: nothing more
+        });
+        const auto end = dialog.RunJob(
+            [gate] {
+                std::unique_lock lock(gate->mutex);
+                gate->opened.wait(lock, [&] { return gate->open; });
+            },
+            [&] {
+                ++cancels;
+                if (listens) gate->Open();
+            },
+            milliseconds(700));
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - clicked).count();
+        EXPECT_EQ(cancels, 1);
+        EXPECT_TRUE(disabledAfterClick);
+        EXPECT_EQ(label, QStringLiteral("中止しています…"));
+        if (listens) {
+            EXPECT_EQ(end, TxAnimeProgressDialog::TJobEnd::Finished);
+            EXPECT_LT(took, 700);
+        } else {
+            EXPECT_EQ(end, TxAnimeProgressDialog::TJobEnd::Abandoned);
+            EXPECT_GE(took, 700);
+            EXPECT_LT(took, 3000);
+        }
+        dialog.Hide();
+        EXPECT_TRUE(owner.window.isEnabled());
+        // The hung job's thread, let go, ends by itself once it may.
+        gate->Open();
+        QTest::qWait(50);
+    }
 }
 
 TEST(TxAnimeProgressDialog, WithoutOwnerOrCancelButton) {

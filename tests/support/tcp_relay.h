@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,17 @@ public:
         StopLocked();
     }
     bool Stopped() const { return stopped_; }
+    // The server stops answering without going away, as a host that
+    // vanished or a dropped VPN: once the clients have sent this many more
+    // chunks (the chunk that reaches the count is passed on), nothing is
+    // passed either way and no connection is accepted, while every
+    // connection stays open. Thaw passes on what waited meanwhile.
+    void FreezeAfter(int clientChunks) { freezeAt_ = clientChunks_ + clientChunks; }
+    bool Frozen() const { return frozen_; }
+    void Thaw() {
+        freezeAt_ = -1;
+        frozen_ = false;
+    }
     // Listens again on the same port.
     void Restart() {
         std::lock_guard lock(mutex_);
@@ -115,6 +127,7 @@ private:
             StopLocked();
             return true;
         }
+        if (fromClient && clientChunks_ == freezeAt_) frozen_ = true;
         for (ssize_t sent = 0; sent < n;) {
             const ssize_t w = send(to, buf + sent, size_t(n - sent), MSG_NOSIGNAL);
             if (w <= 0) return false;
@@ -124,6 +137,10 @@ private:
     }
     void Loop() {
         while (!quit_) {
+            if (frozen_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             std::vector<pollfd> fds;
             {
                 std::lock_guard lock(mutex_);
@@ -162,7 +179,7 @@ private:
                     }
                     break;
                 }
-                if (stopped_) break;
+                if (stopped_ || frozen_) break;
             }
         }
     }
@@ -173,8 +190,8 @@ private:
     std::vector<Pair> pairs_;
     std::mutex mutex_;
     std::thread worker_;
-    std::atomic<bool> quit_{false}, stopped_{false};
-    std::atomic<int> clientChunks_{0}, stopAt_{-1};
+    std::atomic<bool> quit_{false}, stopped_{false}, frozen_{false};
+    std::atomic<int> clientChunks_{0}, stopAt_{-1}, freezeAt_{-1};
 };
 
 }  // namespace zr::test

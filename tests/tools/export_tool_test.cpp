@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -731,6 +732,151 @@ TEST_F(ExportToolTest, TheServerStoppingMidRunFailsAndTheNextRunSucceeds) {
         EXPECT_TRUE(ReadAll(out) == complete);
         EXPECT_TRUE(Temporaries(out).empty());
         std::ofstream(out, std::ios::binary) << "previous file";
+    }
+}
+
+// A server that stops answering (a host gone, a dropped VPN): the relay in
+// front of the test server freezes part way through an export, every
+// connection left open and nothing answered, as a stopped server process.
+class StoppedServerTest : public ExportToolTest {
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    void SetUp() override {
+        ExportToolTest::SetUp();
+        ZR_REQUIRE_TEST_SERVER(server_);
+        relay_.emplace(3050);
+        test::ServeRoot(*server_, dir_.Path(), root_.SettingsFile, root_.SysDir);
+        // The chunks a whole export sends through the relay, the fewest of
+        // two runs; one of them with a time limit it stays well within.
+        const fs::path reference = dir_ / "reference.xml";
+        for (int run = 0; run < 2; ++run) {
+            const int before = relay_->ClientChunks();
+            std::vector<std::string> args = Args(reference);
+            if (run == 1) args.insert(args.end(), {"--timeout", "300"});
+            const RunResult whole = Exec(args, "demo");
+            ASSERT_EQ(whole.status, 0) << whole.err;
+            const int made = relay_->ClientChunks() - before;
+            requests_ = run == 0 ? made : std::min(requests_, made);
+        }
+        ASSERT_GT(requests_, 20);
+        complete_ = ReadAll(reference);
+        out_ = ExistingOutput();
+    }
+    void TearDown() override {
+        // Lets the server see the given-up connections end.
+        if (relay_) relay_->Thaw();
+    }
+
+    std::vector<std::string> Args(const fs::path& output) const {
+        return {"--operator", "10", "--password-stdin", "--server", relay_->Host(), "--record", "1", "--output",
+                output.string()};
+    }
+    // Starts an export through the relay, which freezes after that share of
+    // a whole export's requests; returns once the relay froze, the program
+    // then waiting on the server.
+    pid_t StartFrozen(int percent, const std::vector<std::string>& extra = {}) {
+        relay_->FreezeAfter(std::max(1, requests_ * percent / 100));
+        std::vector<std::string> args = Args(out_);
+        args.insert(args.end(), extra.begin(), extra.end());
+        const pid_t pid = Spawn(args, "demo");
+        for (const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+             !relay_->Frozen() && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(relay_->Frozen());
+        return pid;
+    }
+    struct Ended {
+        bool exited = false;  // by itself, with a status
+        int status = -1;
+        std::chrono::milliseconds after{};
+        std::string err;
+    };
+    // Waits for the program at most the limit (then kills it), timed from since.
+    Ended WaitEnd(pid_t pid, Clock::time_point since, std::chrono::milliseconds limit) {
+        Ended e;
+        int raw = 0;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &raw, WNOHANG)) == 0 && Clock::now() - since < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        e.after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+        if (done != pid) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            e.err = ReadAll(dir_ / "stderr");
+            return e;
+        }
+        e.exited = WIFEXITED(raw);
+        e.status = e.exited ? WEXITSTATUS(raw) : -1;
+        e.err = ReadAll(dir_ / "stderr");
+        return e;
+    }
+    // The previous file byte for byte, and no temporary file beside it.
+    void ExpectPreviousFileIntact() {
+        EXPECT_TRUE(ReadAll(out_) == "previous file") << "the previous file was replaced";
+        EXPECT_TRUE(Temporaries(out_).empty());
+    }
+
+    std::optional<test::FbTestServer> server_;
+    std::optional<test::TcpRelay> relay_;
+    int requests_ = 0;
+    std::string complete_;
+    fs::path out_;
+};
+
+// A termination request ends the run within two seconds whatever it waits
+// for: in the log-on, connecting the data set, reading the statement.
+TEST_F(StoppedServerTest, ATerminationRequestEndsTheRunWithinTwoSeconds) {
+    for (int percent : {3, 25, 50}) {
+        SCOPED_TRACE("server stopped after " + std::to_string(percent) + "% of the requests");
+        const pid_t pid = StartFrozen(percent);
+        // Long enough for the program to be waiting on the server.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Clock::time_point asked = Clock::now();
+        kill(pid, SIGTERM);
+        const Ended e = WaitEnd(pid, asked, std::chrono::seconds(15));
+        ASSERT_TRUE(e.exited) << "still running " << e.after.count() << " ms after the request\n" << e.err;
+        EXPECT_EQ(e.status, 1) << e.err;
+        EXPECT_LE(e.after.count(), 2000);
+        EXPECT_NE(e.err.find("中断の要求を受けたため、連動データの作成を中止しました。"), std::string::npos) << e.err;
+        EXPECT_EQ(e.err.find("中間ファイルが作成されました。"), std::string::npos) << e.err;
+        ExpectPreviousFileIntact();
+        relay_->Thaw();
+    }
+}
+
+// --timeout bounds a headless run: a server that stops answering ends it
+// with status 2 and a message naming the time, soon after the time is up.
+TEST_F(StoppedServerTest, TheTimeLimitEndsARunOnAStoppedServer) {
+    const Clock::time_point started = Clock::now();
+    const pid_t pid = StartFrozen(25, {"--timeout", "3"});
+    const Ended e = WaitEnd(pid, started, std::chrono::seconds(20));
+    ASSERT_TRUE(e.exited) << "still running " << e.after.count() << " ms after the start\n" << e.err;
+    EXPECT_EQ(e.status, 2) << e.err;
+    EXPECT_GE(e.after.count(), 3000);
+    EXPECT_LE(e.after.count(), 6000);
+    EXPECT_NE(e.err.find("連動データの作成が指定された時間(3秒)内に終わらなかったため、中止しました。"), std::string::npos)
+        << e.err;
+    EXPECT_NE(e.err.find("サーバーが応答していない可能性があります。"), std::string::npos) << e.err;
+    ExpectPreviousFileIntact();
+}
+
+// A request that comes while the statement is being read (a stage of seconds
+// over a slow link) is not lost when the reading goes on to its end: the
+// run ends as interrupted and writes nothing. The relay stands still for a
+// moment around the request, as a slow link does.
+TEST_F(StoppedServerTest, ARequestWhileTheStatementIsReadWritesNothing) {
+    for (int percent : {40, 55, 70}) {
+        SCOPED_TRACE("request after " + std::to_string(percent) + "% of the requests");
+        const pid_t pid = StartFrozen(percent);
+        kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        relay_->Thaw();
+        const Ended e = WaitEnd(pid, Clock::now(), std::chrono::seconds(30));
+        ASSERT_TRUE(e.exited) << e.err;
+        EXPECT_EQ(e.status, 1) << e.err;
+        EXPECT_EQ(e.err.find("中間ファイルが作成されました。"), std::string::npos) << e.err;
+        ExpectPreviousFileIntact();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "dataset/data_module.h"
 #include "dataset/db_errors.h"
 #include "export/export_runner.h"
+#include "export/run_watchdog.h"
 #include "ledger/settlement_prefetch.h"
 #include "platform/codec.h"
 #include "preview/preview_pdf.h"
@@ -113,10 +114,22 @@ int Review(TExportRunner& runner, zr::dataset::LogonRequest logon, const zr::too
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A termination request stops the run at its next step, so the data set
-    // and the log-on record are still released in order. It is taken away
-    // from every signal handler before any thread exists.
-    zr::platform::TerminationWatch watch([](int) { TExportRunner::RequestCancel(); });
+    // The termination requests are taken away from every signal handler
+    // before any thread exists.
+    zr::platform::BlockTerminationRequests();
+    // A termination request (or the time limit) stops the run at its next
+    // step, so the data set and the log-on record are still released in
+    // order; a run that does not end soon after waits on a server that
+    // stopped answering and is given up, without a file put in place.
+    zr::exporter::TRunWatchdog watchdog(zr::exporter::kStopGrace, [] {
+        if (!TExportRunner::StopTold())
+            zr::platform::ShowMessage(TExportRunner::StopResult() == zr::exporter::kCancelled ? MsgType::Information
+                                                                                              : MsgType::Error,
+                                      TExportRunner::StopMessage());
+        zr::platform::ShowMessage(MsgType::Warning, "サーバーが応答しないため、接続の終了を待たずに終了しました。");
+        zr::platform::EndProcessNow(TExportRunner::StopResult());
+    });
+    zr::platform::TerminationWatch watch([&watchdog](int) { watchdog.RequestStop(); });
     // Messages tell what to do without speaking of buttons and screens.
     zr::startup::SetHeadless(true);
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -131,6 +144,7 @@ int main(int argc, char** argv) {
         std::cout << zr::tools::HelpText();
         return 0;
     }
+    watchdog.SetTimeLimit(options.TimeoutSeconds);
 
     zr::dataset::LogonRequest logon;
     logon.ConnectMode = options.Server.empty() ? zr::startup::kStandAlone : zr::startup::kClientServer;

@@ -92,6 +92,10 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--pdf") {
             o.Pdf = value();
             if (o.Pdf.empty()) throw std::invalid_argument("--pdf に PDF ファイルを指定してください。");
+        } else if (name == "--timeout") {
+            const int seconds = ParseNumber(name, value());
+            if (seconds < 1) throw std::invalid_argument("--timeout には 1 以上の秒数を指定してください。");
+            o.TimeoutSeconds = seconds;
         } else if (name == "--format") {
             const std::string format = value();
             if (format == "text") o.PreviewFormat = ExportOptions::Format::Text;
@@ -171,6 +175,10 @@ std::string HelpText() {
                          (単独でも、--check, --preview と一緒でも使えます)
 
 その他:
+  --timeout SECONDS      処理全体の制限時間(秒)。サーバーが応答しなくなった場合も
+                         この時間で中止します (終了コード 2)。省略時は制限なし。
+                         中断の要求 (SIGTERM, SIGINT, SIGHUP) には、サーバーが
+                         応答しない場合も 2 秒以内に終了します (終了コード 1)。
   --list                 利用できる会計データを 1 行に 1 件、タブ区切りで表示します:
                          レコード番号, データコード, データ名, データタイプ,
                          コードタイプ, 年度(期), フォルダ

@@ -30,6 +30,9 @@ struct ExportOptions {
     // --pdf: the preview written as a PDF file (alone, or with --check or
     // --preview); no intermediate file either.
     std::string Pdf;
+    // --timeout: the seconds the whole run may take (a server that stops
+    // answering would keep it waiting without end); 0 without a limit.
+    int TimeoutSeconds = 0;
 };
 
 // Reads the arguments (without the program name). Throws
