@@ -240,8 +240,8 @@ bool IsFirebirdDatabase(const fs::path& file) {
 std::vector<fs::path> DatabaseFolders() {
     const startup::TStartupEnv& e = startup::Env();
     std::vector<fs::path> folders;
-    for (const fs::path& f : {fs::path(e.SysDir), e.DataRoot.empty() ? fs::path() : e.DataRoot / "data",
-                              fs::path(e.CurrentDataDir)})
+    for (const fs::path& f : {platform::SjisToFsPath(e.SysDir), e.DataRoot.empty() ? fs::path() : e.DataRoot / "data",
+                              platform::SjisToFsPath(e.CurrentDataDir)})
         if (f.is_absolute()) folders.push_back(platform::WriteTarget(f));
     return folders;
 }
