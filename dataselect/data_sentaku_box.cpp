@@ -578,9 +578,9 @@ int TDataSentakuBox::CheckState(const std::string& folder, bool warnNoData, bool
     // The data file of a client/server data set lives on the server, which
     // is asked whether it is there (in the system database's text).
     std::error_code ec;
-    const bool present =
-        list_.Mode == 0 ? fs::exists(dataset::TDataInfomation::DatabaseFile(folder), ec)
-                        : dataset::DM().ServerFileOperation("FExist", (fs::path(folder) / Env().AppInfo.DataFile).string());
+    const std::string onServer = (fs::path(folder) / Env().AppInfo.DataFile).string();
+    const bool present = list_.Mode == 0 ? fs::exists(dataset::TDataInfomation::DatabaseFile(folder), ec)
+                                         : dataset::DM().ServerFileOperation("FExist", onServer);
     if (!present) {
         if (!warnNoData) return 1;
         platform::ShowMessage(platform::MsgType::Warning, "このフォルダには財務データがありません。\r",

@@ -602,7 +602,8 @@ bool TDM::VerifyDataSet(const std::string& host, const std::string& folder, bool
     const bool network = !host.empty() && host != "127.0.0.1";
     // The services manager takes the path without the host, in the same form
     // as the database name.
-    std::string path = DatabaseName(network ? startup::kClientServer : kStandAlone, host, folder, Env().AppInfo.DataFile);
+    std::string path =
+        DatabaseName(network ? startup::kClientServer : kStandAlone, host, folder, Env().AppInfo.DataFile);
     if (network) path.erase(0, host.size() + 1);
     if (VerifyDatabase(network ? 0 : 3, host, path)) return true;
     DamageFound = true;
