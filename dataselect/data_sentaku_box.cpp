@@ -23,6 +23,7 @@
 #include "db/firebird.h"
 #include "dialogs/message_boxes.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
@@ -98,7 +99,9 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 // The registered path with the installation folder shown as "~".
 std::string ShortFolder(const std::string& path) {
-    std::string inst = WithoutTrailingSlash(Env().InstallDir.string());
+    // The list's folders are Shift_JIS text; the installation folder is the
+    // file system's.
+    std::string inst = WithoutTrailingSlash(platform::FsPathToSjis(Env().InstallDir).value_or(std::string()));
     if (inst.empty() || inst.size() > path.size()) return path;
     if (platform::SjisAsciiUpper(path.substr(0, inst.size())) != platform::SjisAsciiUpper(inst)) return path;
     return "~" + path.substr(inst.size());
@@ -572,12 +575,12 @@ TFolderCheck TDataSentakuBox::CheckFolder(const std::string& folder) {
 }
 
 int TDataSentakuBox::CheckState(const std::string& folder, bool warnNoData, bool showBlocked) {
-    const fs::path file = fs::path(folder) / Env().AppInfo.DataFile;
     // The data file of a client/server data set lives on the server, which
-    // is asked whether it is there.
+    // is asked whether it is there (in the system database's text).
     std::error_code ec;
-    const bool present = list_.Mode == 0 ? fs::exists(file, ec)
-                                         : dataset::DM().ServerFileOperation("FExist", file.string());
+    const std::string onServer = (fs::path(folder) / Env().AppInfo.DataFile).string();
+    const bool present = list_.Mode == 0 ? fs::exists(dataset::TDataInfomation::DatabaseFile(folder), ec)
+                                         : dataset::DM().ServerFileOperation("FExist", onServer);
     if (!present) {
         if (!warnNoData) return 1;
         platform::ShowMessage(platform::MsgType::Warning, "このフォルダには財務データがありません。\r",

@@ -14,6 +14,7 @@
 #include "startup/user_messages.h"
 #include "startup/utils.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
 
@@ -97,13 +98,13 @@ TDataInfomation::TDataInfomation() {
     Rec.Init();
 }
 
-std::string TDataInfomation::DatabaseFile(const std::string& folder) {
-    return ExcludeTrailingDelimiter(folder) + "/" + Env().AppInfo.DataFile;
+fs::path TDataInfomation::DatabaseFile(const std::string& folder) {
+    return platform::SjisToFsPath(ExcludeTrailingDelimiter(folder) + "/" + Env().AppInfo.DataFile);
 }
 
-std::string TDataInfomation::StatusFile(const std::string& folder) {
-    return ExcludeTrailingDelimiter(folder) + "/" +
-           fs::path(Env().AppInfo.DataFile).replace_extension(".ini").string();
+fs::path TDataInfomation::StatusFile(const std::string& folder) {
+    return platform::SjisToFsPath(ExcludeTrailingDelimiter(folder) + "/" +
+                                  fs::path(Env().AppInfo.DataFile).replace_extension(".ini").string());
 }
 
 bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
@@ -302,7 +303,7 @@ bool TDataInfomation::ReadFromSystem(const std::string& server, const std::strin
 bool TDataInfomation::ReadFromStatusFile(const std::string& server, const std::string& folder,
                                          TDataInfomationRec& rec) {
     const bool databaseExists = fs::exists(DatabaseFile(folder));
-    const std::string statusFile = StatusFile(folder);
+    const fs::path statusFile = StatusFile(folder);
     if (!databaseExists && !fs::exists(statusFile)) return false;
     if (databaseExists && !fs::exists(statusFile) && UniversalPath(folder) == folder) {
         // Connecting and disconnecting with the status update writes the
@@ -425,7 +426,7 @@ bool TDataInfomation::SetStatusPair(const std::string& folder, std::string_view 
     if (!WritesStatusFile()) return true;
     // A folder that is gone (a shared area deleted on the server) must not
     // come back as an empty folder with only a status file in it.
-    if (!fs::is_directory(ExcludeTrailingDelimiter(folder))) return false;
+    if (!fs::is_directory(platform::SjisToFsPath(ExcludeTrailingDelimiter(folder)))) return false;
     const std::string_view sts = kStatusSection;
     if (!WriteIniValue(folder, sts, false, std::to_string(status), statusKey)) return false;
     if (status == kDataFree)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -81,8 +82,10 @@ public:
     TDataInfomationRec Rec;
     startup::TSeihinVersionList Versions;
 
-    static std::string DatabaseFile(const std::string& folder);
-    static std::string StatusFile(const std::string& folder);
+    // The database and the status file of a data set's folder (Shift_JIS
+    // text), as the file system names them.
+    static std::filesystem::path DatabaseFile(const std::string& folder);
+    static std::filesystem::path StatusFile(const std::string& folder);
 
     // Reads the record from the connected data-set database (connecting the
     // current data folder for the call when none is connected). A dynamic SQL

@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "startup/user_messages.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 
 namespace zr::dataset {
@@ -109,8 +110,11 @@ std::string TDM::DatabaseName(int connectMode, const std::string& host, const st
     // A plain path opens the file with the embedded engine, which cannot
     // share a file the server has open: in client/server mode even the
     // server on this computer (127.0.0.1) is reached through the network form.
-    if (connectMode != kStandAlone && !host.empty()) return host + ":" + path;
-    return path;
+    // The folder is kept as Shift_JIS text; the engine takes the file
+    // system's UTF-8 name. A server's folders cannot be looked at from here,
+    // so its path is simply converted.
+    if (connectMode != kStandAlone && !host.empty()) return host + ":" + platform::SjisToUtf8(path);
+    return platform::SjisToFsPath(path).string();
 }
 
 namespace {
@@ -329,7 +333,9 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
         return IBDatabaseDAT.Connected();
     } catch (const db::FbError& e) {
         ReportDbError(e, "TDM.fnAccDatConnected", failure, false);
-        if (e.ErrorCode() != 335544344) CallVerifier(h, dir, false, true);
+        // A file that cannot be reached, or whose path the engine cannot
+        // take, says nothing about damage.
+        if (!e.Has(335544344) && !e.Has(335544972)) CallVerifier(h, dir, false, true);
     } catch (const std::exception& e) {
         ShowErrorDetail(failure, e.what(), platform::MsgType::Error);
     }
@@ -576,8 +582,9 @@ bool TDM::VerifyDatabase(int protocol, const std::string& host, const std::strin
         for (const auto& line : lines)
             if (line.find_first_not_of(" \t\r\n") != std::string::npos) passed = false;
     } catch (const db::FbError& e) {
-        // Bad parameters and an unreachable file are not damage of the data.
-        passed = e.Has(335544325) || e.Has(335544344);
+        // Bad parameters, an unreachable file and a path the engine cannot
+        // take are not damage of the data.
+        passed = e.Has(335544325) || e.Has(335544344) || e.Has(335544972);
     } catch (const std::exception&) {
         passed = false;
     }
@@ -592,10 +599,12 @@ bool TDM::VerifyDatabase(int protocol, const std::string& host, const std::strin
 
 bool TDM::VerifyDataSet(const std::string& host, const std::string& folder, bool silent) {
     DamageFound = false;
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += Env().AppInfo.DataFile;
     const bool network = !host.empty() && host != "127.0.0.1";
+    // The services manager takes the path without the host, in the same form
+    // as the database name.
+    std::string path =
+        DatabaseName(network ? startup::kClientServer : kStandAlone, host, folder, Env().AppInfo.DataFile);
+    if (network) path.erase(0, host.size() + 1);
     if (VerifyDatabase(network ? 0 : 3, host, path)) return true;
     DamageFound = true;
     if (!silent)
@@ -633,10 +642,13 @@ bool TDM::CallVerifier(const std::string& host, const std::string& folder, bool 
 
 bool TDM::DataFileUsable(const std::string& folder) {
     if (folder.empty()) return false;
-    const fs::path file = fs::path(folder) / Env().AppInfo.DataFile;
-    if (Env().ConnectMode != kStandAlone) return ServerFileOperation("FEXIST", file.string());
+    std::string file = folder;
+    if (file.back() != '/') file += '/';
+    file += Env().AppInfo.DataFile;
+    // The server is asked in the text of the system database.
+    if (Env().ConnectMode != kStandAlone) return ServerFileOperation("FEXIST", file);
     std::error_code ec;
-    return fs::is_regular_file(file, ec);
+    return fs::is_regular_file(platform::SjisToFsPath(file), ec);
 }
 
 bool TDM::ServerFileOperation(const std::string& operation, const std::string& path1, const std::string& path2) {

@@ -209,8 +209,10 @@ public:
     int GetUpDelSiwakeCount();   // changed or deleted entries
     int GetSiwakeCount(const std::string& kcode);  // live entries of an account
 
-    // The database name for a file: "host:folder/file" in client/server
-    // mode, "folder/file" (the embedded engine) stand-alone.
+    // The database name for a file in a folder kept as Shift_JIS text:
+    // "host:folder/file" in client/server mode, "folder/file" (the embedded
+    // engine) stand-alone, the path in UTF-8 as the engine takes it (see
+    // platform::SjisToFsPath).
     static std::string DatabaseName(int connectMode, const std::string& host, const std::string& folder,
                                     const std::string& file);
 

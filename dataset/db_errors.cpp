@@ -60,6 +60,8 @@ DataSetFacts CurrentDataSet() {
         // The log names server and path apart; a client/server name carries both.
         const std::string prefix = facts.server + ":";
         if (!facts.server.empty() && facts.database.rfind(prefix, 0) == 0) facts.database.erase(0, prefix.size());
+        // The engine's name is UTF-8; the logs are Shift_JIS like the rest of their text.
+        facts.database = platform::FsPathToSjis(facts.database).value_or(facts.database);
         facts.version = std::to_string(dm.AccInfo.VerMajor) + "." + std::to_string(dm.AccInfo.VerMinor1) + "." +
                         std::to_string(dm.AccInfo.VerMinor2);
     }

@@ -382,6 +382,9 @@ constexpr std::array kIscMessages = std::to_array<IscMessage>({
     {335544700, 0, "（長整数が必要です）"},
     {335544701, 0, "（符号なし短整数が必要です）"},
     {335544788, -901, "（操作を実行することができません。データベースのSYSDBAか所有者のどちらかでなければなりません。）"},
+    // The engine could not convert the database's path: a folder named in
+    // another character set than the file system's UTF-8.
+    {335544972, 0, "（データベースのパスの文字を変換できません。フォルダ名がUTF-8ではない(Shift_JISのままなど)可能性があります）"},
     {336330766, 0, "（データベースの上書きはできません。）"},
     {336330817, -902, "（ディレクトリ名・データーベスに全角文字は使用できません。）"},
 });

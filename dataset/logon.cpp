@@ -37,6 +37,7 @@ constexpr const char* kLogonFailed = "ログイン処理に失敗しました。
 constexpr int kAppVersionOfLogon = 2;
 // Status codes for which the box explains the likely causes instead.
 constexpr std::int64_t kIscIoError = 335544344;
+constexpr std::int64_t kIscBadConnectionString = 335544972;
 
 // The code field as a number: 0 when it is not a number, as the dialog reads it.
 int CodeOf(const std::string& text) {
@@ -78,9 +79,12 @@ std::vector<std::string> CauseLines(int mode, const db::FbError& e) {
     }
     // The server went away in the middle of the log-on's conversation.
     if (ConnectionLost(e)) return {kConnectFailed, kNetworkLostText};
-    return {kConnectFailed, "[例外内容]",
-            "(IBXエラーコード:" + std::to_string(e.ErrorCode()) + ") " +
-                IscExplanation(e.ErrorCode(), e.SqlCode, platform::SjisToUtf8(e.what()))};
+    std::vector<std::string> lines{kConnectFailed, "[例外内容]",
+                                   "(IBXエラーコード:" + std::to_string(e.ErrorCode()) + ") " +
+                                       IscExplanation(e.ErrorCode(), e.SqlCode, platform::SjisToUtf8(e.what()))};
+    // A path the engine could not take: the folder to look at.
+    if (e.Has(kIscBadConnectionString)) lines.push_back("データフォルダ:" + platform::SjisToUtf8(Env().SysDir));
+    return lines;
 }
 
 // The operator's row: name, office flag and favourites, in a transaction of

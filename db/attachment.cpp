@@ -14,6 +14,8 @@ using namespace detail;
 namespace {
 
 void AddCredentials(Xpb& dpb, const ConnectParams& p) {
+    // The file name is UTF-8, on this computer and on a server alike.
+    dpb.Tag(isc_dpb_utf8_filename);
     if (!p.User.empty()) dpb.Str(isc_dpb_user_name, p.User);
     if (!p.Password.empty()) dpb.Str(isc_dpb_password, p.Password);
     if (!p.Charset.empty()) dpb.Str(isc_dpb_lc_ctype, p.Charset);

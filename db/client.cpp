@@ -1,10 +1,14 @@
 // The client library's entry points: the master interface and the dispatcher,
-// and the embedded engine's lock folder prepared before the library's first use.
+// and the embedded engine's lock folder and the file names' character set
+// prepared before the library's first use.
 
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "db/detail.h"
@@ -39,11 +43,26 @@ void PrepareEmbeddedLockFolder() {
     setenv("FIREBIRD_LOCK", dir.c_str(), 0);
 }
 
+// The client library and the embedded engine convert a database's file name
+// between UTF-8 and the character set of the process's LC_CTYPE, chosen once
+// at their first conversion and kept. Started with LANG=C (or nothing), that
+// is ASCII, and every path with a Japanese folder name fails as an "invalid
+// connection string". The file system's names are UTF-8 on this desktop
+// whatever LANG says, so the character type is made UTF-8 before the
+// library's first use; the rest of the locale is left as it is.
+void UseUtf8FileNames() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        if (std::setlocale(LC_CTYPE, name)) return;
+}
+
 }  // namespace
 
 IMaster* Master() {
     static IMaster* master = [] {
         PrepareEmbeddedLockFolder();
+        UseUtf8FileNames();
         return fb_get_master_interface();
     }();
     return master;

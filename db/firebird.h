@@ -37,6 +37,10 @@ public:
 // first used, to a folder of their own ($XDG_RUNTIME_DIR/zeltor-rendo/
 // firebird-lock, else /tmp/zeltor-rendo-firebird-<uid>). FIREBIRD is left
 // alone. A file that a server has open cannot be opened embedded as well.
+//
+// The path of the database name is UTF-8 (the attachment says so to the
+// engine), the file system's form of this computer or of the server: a path
+// kept as Shift_JIS text is converted before it gets here.
 struct ConnectParams {
     std::string Database;
     std::string User;
@@ -262,6 +266,7 @@ private:
 // comes back as FbError 335740952 ("Summary of validation errors") followed
 // by the code of what was counted (data page, record level errors ...); a
 // database too damaged to attach gives its attach error (335544323 ...).
+// The path is UTF-8, like ConnectParams::Database.
 std::vector<std::string> ValidateDatabase(const std::string& host, const std::string& path, const std::string& user,
                                           const std::string& password);
 

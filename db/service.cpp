@@ -18,6 +18,8 @@ std::vector<std::string> ValidateDatabase(const std::string& host, const std::st
                                           const std::string& password) {
     std::string service = host.empty() ? "service_mgr" : host + ":service_mgr";
     Xpb attach(IXpbBuilder::SPB_ATTACH);
+    // The database's file name is UTF-8, as for an attachment.
+    attach.Tag(isc_spb_utf8_filename);
     if (!user.empty()) attach.Str(isc_spb_user_name, user);
     if (!password.empty()) attach.Str(isc_spb_password, password);
     Status st;

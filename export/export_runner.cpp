@@ -283,8 +283,9 @@ std::vector<fs::path> DataFolders(const std::vector<std::string>& dataListFolder
     const auto add = [&folders](const fs::path& f) {
         if (f.is_absolute()) folders.push_back(platform::WriteTarget(f));
     };
-    for (const fs::path& f : {e.DataRoot, fs::path(e.SysDir), fs::path(e.CurrentDataDir)}) add(f);
-    for (const std::string& f : dataListFolders) add(fs::path(f));
+    for (const fs::path& f : {e.DataRoot, platform::SjisToFsPath(e.SysDir), platform::SjisToFsPath(e.CurrentDataDir)})
+        add(f);
+    for (const std::string& f : dataListFolders) add(platform::SjisToFsPath(f));
     return folders;
 }
 

@@ -68,6 +68,30 @@ std::string ChangeAsciiCase(std::string_view sjis) {
 std::string SjisAsciiLower(std::string_view sjis) { return ChangeAsciiCase<'A', 'a'>(sjis); }
 std::string SjisAsciiUpper(std::string_view sjis) { return ChangeAsciiCase<'a', 'A'>(sjis); }
 
+bool IsUtf8(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        size_t length = 0;
+        unsigned min = 0;
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF) length = 3, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4) length = 4, min = 0x10000;
+        else return false;
+        if (i + length > bytes.size()) return false;
+        unsigned code = length == 1 ? c : c & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char t = static_cast<unsigned char>(bytes[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            code = code << 6 | (t & 0x3F);
+        }
+        if (length > 1 && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string SjisToUtf8(std::string_view sjis, int* invalid) {
     return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", invalid);
 }

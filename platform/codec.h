@@ -15,6 +15,9 @@ namespace zr::platform {
 std::string SjisToUtf8(std::string_view sjis, int* invalid = nullptr);
 std::string Utf8ToSjis(std::string_view utf8, int* invalid = nullptr);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view bytes);
+
 // Whether the byte starts a double-byte Shift_JIS character (0x81-0x9F,
 // 0xE0-0xFC); the byte after it belongs to the same character.
 constexpr bool IsSjisLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }

@@ -402,4 +402,64 @@ std::string SjisPathToSlashes(std::string_view path) {
     return out;
 }
 
+namespace {
+
+// Calls part(text) for each "/"-separated part of a path in turn, the empty
+// ones (a leading "/", a doubled "/") included. A "/" is never the second
+// byte of a Shift_JIS character, so the split is safe on either form.
+template <typename Part>
+void ForEachPart(std::string_view path, Part part) {
+    for (size_t start = 0;;) {
+        const size_t slash = path.find('/', start);
+        part(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start),
+             slash == std::string_view::npos);
+        if (slash == std::string_view::npos) return;
+        start = slash + 1;
+    }
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+fs::path SjisToFsPath(std::string_view sjis) {
+    std::string out;
+    ForEachPart(sjis, [&](std::string_view part, bool last) {
+        if (IsAscii(part)) {
+            out += part;
+        } else {
+            int invalid = 0;
+            const std::string utf8 = SjisToUtf8(part, &invalid);
+            std::error_code ec;
+            const bool utf8Exists = invalid == 0 && fs::exists(fs::path(out + utf8), ec);
+            const bool rawExists = !utf8Exists && fs::exists(fs::path(out + std::string(part)), ec);
+            out += invalid == 0 && !rawExists ? utf8 : std::string(part);
+        }
+        if (!last) out += '/';
+    });
+    return fs::path(out);
+}
+
+std::optional<std::string> FsPathToSjis(const fs::path& path) {
+    std::string out;
+    bool keepable = true;
+    ForEachPart(path.native(), [&](std::string_view part, bool last) {
+        int invalid = 0;
+        if (IsAscii(part)) {
+            out += part;
+        } else if (IsUtf8(part)) {
+            out += Utf8ToSjis(part, &invalid);
+        } else {
+            SjisToUtf8(part, &invalid);
+            out += part;
+        }
+        if (invalid != 0) keepable = false;
+        if (!last) out += '/';
+    });
+    if (!keepable) return std::nullopt;
+    return out;
+}
+
 }  // namespace zr::platform

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zr::platform {
@@ -92,5 +94,25 @@ namespace zr::platform {
 // is Shift_JIS: a 0x5C that is the second byte of a double-byte character (as
 // in "ソ") is part of that character and stays.
 std::string SjisPathToSlashes(std::string_view path);
+
+// Paths travel in two forms. The file system names files by bytes, and on
+// this desktop those bytes are UTF-8, whatever LANG says at run time. The
+// accounting system keeps paths as Shift_JIS text (the settings files, the
+// system database's data list, the status files), and the data module works
+// with that text. These two functions are the only crossings between the
+// forms.
+
+// The file-system path of a path kept as Shift_JIS text ("/"-separated). Each
+// part becomes its UTF-8 form, unless that form does not exist on disk while
+// the part's raw bytes do (a folder copied from another system without
+// converting its name, or a path kept by an older version in the file
+// system's form): then the raw bytes, so that the folder is still found.
+std::filesystem::path SjisToFsPath(std::string_view sjis);
+
+// The Shift_JIS text to keep for a file-system path. A part that is not
+// UTF-8 but valid Shift_JIS (raw bytes, see above) is kept as it is. Nothing
+// when a part has a character without a code page 932 form, or is neither
+// UTF-8 nor Shift_JIS: such a path cannot be kept for the accounting system.
+std::optional<std::string> FsPathToSjis(const std::filesystem::path& path);
 
 }  // namespace zr::platform

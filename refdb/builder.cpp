@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <unistd.h>
@@ -35,6 +36,13 @@ namespace {
 constexpr int kGroupId = 10000;
 
 std::string S(std::string_view utf8) { return platform::Utf8ToSjis(utf8); }
+
+// A folder as the accounting system keeps it: Shift_JIS text.
+std::string KeptPath(const fs::path& folder) {
+    const std::optional<std::string> sjis = platform::FsPathToSjis(folder);
+    if (!sjis) throw std::runtime_error("the folder " + folder.string() + " has characters that Shift_JIS cannot hold");
+    return *sjis;
+}
 
 db::ConnectParams Params(const fs::path& file) {
     db::ConnectParams p;
@@ -266,7 +274,7 @@ public:
     }
 
     // The data-list columns of the data set.
-    void FillDataList(db::Statement& up, const std::string& folder) const {
+    void FillDataList(db::Statement& up, const std::string& folder) const {  // folder: Shift_JIS
         const json& basic = d_["basic"];
         up.Set("PASNAME", folder)
             .Set("ENTTEXT", S(basic.value("ENTTEXT", basic.value("SHOUGOU", std::string()))))
@@ -727,6 +735,7 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
     BuiltRoot root;
     root.DataRoot = commonAppData / layout.HomeDir;
     root.SysDir = root.DataRoot / "data";
+    KeptPath(root.SysDir);  // refused before anything is written
     root.SettingsFile = root.DataRoot / (layout.AppName + ".ini");
     root.SystemDatabase = root.SysDir / layout.DataDefFile;
     fs::create_directories(root.SysDir / "DATA");
@@ -735,7 +744,7 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
     fs::remove(root.SettingsFile);
     platform::IniFile ini(root.SettingsFile);
     ini.WriteSection("APPLICATION", {"TOP=0", "LEFT=0", "WIDTH=1024", "HEIGHT=738", "CONNECT=0"});
-    ini.WriteSection("LOCAL", {"HOSTNAME=", "GOGLOBAL=NO", "GROUP=NO", "SYSDIR=" + root.SysDir.string(), "USER=TAVELO",
+    ini.WriteSection("LOCAL", {"HOSTNAME=", "GOGLOBAL=NO", "GROUP=NO", "SYSDIR=" + KeptPath(root.SysDir), "USER=TAVELO",
                                "PASSWORD=" + layout.DefaultDbPassword});
     ini.WriteSection("SERVER", {"HOSTNAME=", "GOGLOBAL=NO", "GROUP=NO", "SYSDIR=", "USER=TAVELO",
                                 "PASSWORD=" + layout.DefaultDbPassword});
@@ -802,7 +811,7 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
         sys.Set("REC", 20).Set("RESERVE1", system.value("everyoneAllData", false) ? 1 : 0).SetNull("SSTR").Execute();
 
         db::Statement slots(tr, "SELECT REC FROM SP_DATALIST_INSERT(0,:PATH,:MAXCNT)");
-        slots.Set("PATH", root.SysDir.string()).Set("MAXCNT", layout.DataListCapacity);
+        slots.Set("PATH", KeptPath(root.SysDir)).Set("MAXCNT", layout.DataListCapacity);
         while (slots.Fetch()) {
         }
         slots.Close();
@@ -812,7 +821,7 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
                          "VER_MINOR1=0,VER_MINOR2=0,VER_TEXT=:VER_TEXT,DATACODE=:DATACODE "
                          "WHERE GROUPID=10000 AND REC=:REC");
         for (std::size_t i = 0; i < builders.size(); ++i) {
-            builders[i]->FillDataList(up, root.Datasets[i].Folder.string());
+            builders[i]->FillDataList(up, KeptPath(root.Datasets[i].Folder));
             up.Set("REC", root.Datasets[i].Record).Execute();
         }
         tr.Commit();

@@ -1,5 +1,6 @@
 #include "startup/startup_env.h"
 
+#include <optional>
 #include <system_error>
 
 #include "core/text.h"
@@ -109,7 +110,15 @@ void BuildStartupEnv() {
     e.DocumentsDir = platform::DocumentsFolder();
     if (e.DocumentsDir.empty()) e.DocumentsDir = e.ProgramDir;
     e.UserProductDir = e.DocumentsDir / info.HomeDir;
-    e.SysDir = (e.DataRoot / "data").string();
+    // The data system folder is kept as Shift_JIS text, like the one the
+    // settings file names.
+    const std::optional<std::string> sysDir = platform::FsPathToSjis(e.DataRoot / "data");
+    if (!sysDir)
+        throw StartupError(
+            "アプリケーションの初期化に失敗しました。\r%sを終了します。\r"
+            "データフォルダのパスに、会計データの設定に記録できない文字(Shift_JISにない文字)が含まれています。\r" +
+            (e.DataRoot / "data").string());
+    e.SysDir = *sysDir;
     e.DbUser = "TAVELO";
     e.DbPassword = info.DefaultDbPassword;
     for (const fs::path& dir : {e.IniDir, e.LogDir, e.WorkDir, e.UserProductDir}) EnsureDir(dir);

@@ -25,24 +25,24 @@ TEST(IscMessages, AnswersExactlyTheTableCodes) {
             if (IscMessageText(code, sqlCode) == " ") continue;
             ++answered;
             const bool inRange = (code >= 335544321 && code <= 335544701 && !kLeftOut.contains(code)) ||
-                                 code == 336330766 || (code == 335544788 && sqlCode == -901) ||
+                                 code == 335544972 || code == 336330766 || (code == 335544788 && sqlCode == -901) ||
                                  (code == 336330817 && sqlCode == -902);
             EXPECT_TRUE(inRange) << code;
         }
     };
     scan(335540000, 335550000, 0);
     scan(336320000, 336340000, 0);
-    EXPECT_EQ(answered, 366);
+    EXPECT_EQ(answered, 367);
     scan(335544788, 335544788, -901);
     scan(336330817, 336330817, -902);
-    EXPECT_EQ(answered, 368);
+    EXPECT_EQ(answered, 369);
     for (std::int64_t code : kLeftOut) EXPECT_EQ(IscMessageText(code, 0), " ") << code;
 }
 
 TEST(IscMessages, EveryTextIsParenthesisedAndSurvivesShiftJis) {
     std::vector<std::pair<std::int64_t, int>> codes;
     for (std::int64_t code = 335544321; code <= 335544701; ++code) codes.emplace_back(code, 0);
-    codes.insert(codes.end(), {{335544788, -901}, {336330766, 0}, {336330817, -902}});
+    codes.insert(codes.end(), {{335544788, -901}, {335544972, 0}, {336330766, 0}, {336330817, -902}});
     for (const auto& [code, sqlCode] : codes) {
         const std::string text(IscMessageText(code, sqlCode));
         if (text == " ") continue;

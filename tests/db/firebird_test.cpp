@@ -534,6 +534,22 @@ TEST_P(Firebird, ValidatesCleanDatabase) {
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
+// Database file names are UTF-8 whatever LANG says: a file named in Japanese,
+// with "ソ" (whose Shift_JIS second byte is a backslash), is created, opened
+// again and validated through the services manager.
+TEST_P(Firebird, OpensAndValidatesADatabaseNamedInJapanese) {
+    TestDatabase japanese;
+    std::string why;
+    ASSERT_TRUE(japanese.Create(GetParam(), "データ表ソ-" + UniqueName(), why)) << why;
+    japanese.Run({"CREATE TABLE T (ID INTEGER)"});
+    japanese.Db().Disconnect();
+    const std::vector<std::string> lines = zr::db::ValidateDatabase(japanese.Host(), japanese.Path(),
+                                                                    japanese.Params().User, japanese.Params().Password);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    japanese.Db().Connect(japanese.Params());
+    EXPECT_TRUE(japanese.Db().Connected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Firebird, testing::Values(Mode::Embedded, Mode::Server),
                          [](const testing::TestParamInfo<Mode>& info) {
                              return info.param == Mode::Embedded ? "Embedded" : "Server";

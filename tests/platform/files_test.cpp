@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "support/temp_dir.h"
@@ -291,6 +293,56 @@ TEST(ReadFileBytes, AFailureNamesTheFileAndTheReason) {
     }
     Put(dir / "a.ini", std::string(100000, 'x'));
     EXPECT_EQ(ReadFileBytes(dir / "a.ini"), std::string(100000, 'x'));
+
+// A stored Shift_JIS path becomes the file system's UTF-8 name; a folder that
+// exists only under its raw Shift_JIS bytes is found under those, part by
+// part. "ソ" is 0x83 0x5C: its second byte is a backslash.
+TEST(SjisToFsPath, ConvertsEachPartAndFindsRawShiftJisFolders) {
+    test::TempDir dir;
+    const std::string base = dir.Path().string();
+    const std::string dataSjis = "\x83\x66\x81\x5B\x83\x5E";  // データ
+    const std::string hyoSoSjis = "\x95\x5C\x83\x5C";         // 表ソ
+    const std::string dataUtf8 = "データ", hyoSoUtf8 = "表ソ";
+
+    // Nothing on disk: the UTF-8 form; ASCII parts and the separators as they are.
+    EXPECT_EQ(SjisToFsPath(base + "/" + dataSjis + "/" + hyoSoSjis + "/ACCDAT.FDB").string(),
+              base + "/" + dataUtf8 + "/" + hyoSoUtf8 + "/ACCDAT.FDB");
+    EXPECT_EQ(SjisToFsPath("relative/DATA/0001").string(), "relative/DATA/0001");
+    EXPECT_EQ(SjisToFsPath("").string(), "");
+
+    // A UTF-8 data root holding a data-set folder copied with its raw name.
+    fs::create_directories(dir / dataUtf8 / hyoSoSjis);
+    EXPECT_EQ(SjisToFsPath(base + "/" + dataSjis + "/" + hyoSoSjis + "/ACCDAT.FDB").string(),
+              base + "/" + dataUtf8 + "/" + hyoSoSjis + "/ACCDAT.FDB");
+    // Where both exist the UTF-8 name wins.
+    fs::create_directories(dir / dataUtf8 / hyoSoUtf8);
+    EXPECT_EQ(SjisToFsPath(base + "/" + dataSjis + "/" + hyoSoSjis).string(), base + "/" + dataUtf8 + "/" + hyoSoUtf8);
+
+    // A path an older version kept in the file system's form (UTF-8 bytes in
+    // a Shift_JIS setting) still finds its folder.
+    EXPECT_EQ(SjisToFsPath(base + "/" + dataUtf8 + "/" + hyoSoUtf8).string(), base + "/" + dataUtf8 + "/" + hyoSoUtf8);
+}
+
+TEST(FsPathToSjis, KeepsWhatShiftJisCanHoldAndRefusesTheRest) {
+    const struct {
+        std::string fs;
+        std::optional<std::string> kept;
+    } cases[] = {
+        {"/home/u/DATA/0001", "/home/u/DATA/0001"},
+        {"/home/u/データ/表ソ", "/home/u/\x83\x66\x81\x5B\x83\x5E/\x95\x5C\x83\x5C"},
+        {"/home/u/①～髙", "/home/u/\x87\x40\x81\x60\xFB\xFC"},
+        // A raw Shift_JIS name on disk is kept as it is.
+        {"/home/u/\x95\x5C\x83\x5C/x", "/home/u/\x95\x5C\x83\x5C/x"},
+        // Characters without a code page 932 form, and bytes of neither kind.
+        {"/home/u/caf\xC3\xA9", std::nullopt},
+        {"/home/u/\xF0\x9F\x93\x81", std::nullopt},
+        {"/home/u/\xFF\xFE", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FsPathToSjis(c.fs), c.kept) << c.fs;
+        // Back again, nothing being on disk: the UTF-8 name.
+        if (c.kept && IsUtf8(c.fs)) EXPECT_EQ(SjisToFsPath(*c.kept).string(), c.fs) << c.fs;
+    }
 }
 
 }  // namespace

@@ -47,6 +47,26 @@ TEST_F(StartupEnvTest, MissingSettingsFileIsCreatedFreshAndRead) {
               "[SERVER]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=\r\nUSER=TAVELO\r\nPASSWORD=secret\r\n");
 }
 
+// A data root below a folder named in Japanese (a documents folder often is):
+// the data system folder is kept as Shift_JIS, in the environment and in the
+// fresh settings file. A folder Shift_JIS cannot name stops the start saying so.
+TEST_F(StartupEnvTest, ADataRootNamedInJapaneseIsKeptAsShiftJis) {
+    env_.Set("ZR_COMMON_APPDATA", (dir_ / "書類").string());
+    BuildStartupEnv();
+    const std::string sysDir = platform::Utf8ToSjis((dir_ / "書類" / "Product" / "data").string());
+    EXPECT_EQ(Env().SysDir, sysDir);
+    EXPECT_EQ(platform::IniFile(Env().SettingsFile).ReadString("LOCAL", "SYSDIR"), sysDir);
+
+    const std::filesystem::path foreign = dir_ / "caf\u00e9";
+    env_.Set("ZR_COMMON_APPDATA", foreign.string());
+    try {
+        BuildStartupEnv();
+        ADD_FAILURE() << "started with a data root Shift_JIS cannot name";
+    } catch (const StartupError& e) {
+        EXPECT_NE(std::string(e.what()).find((foreign / "Product" / "data").string()), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(StartupEnvTest, StoredSettingsAreReadAndAnEmptyLocalSectionIsRewritten) {
     std::filesystem::create_directories(Root());
     // "ソ" (83 5C) in a folder name keeps its second byte.

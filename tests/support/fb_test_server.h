@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/ini.h"
 
 namespace zr::test {
@@ -63,7 +64,8 @@ inline void ServeRoot(const FbTestServer& server, const std::filesystem::path& r
     OpenToServer(rootDir);
     platform::IniFile ini(settingsFile);
     ini.WriteString("SERVER", "HOSTNAME", server.Host);
-    ini.WriteString("SERVER", "SYSDIR", sysDir.string());
+    // Kept as Shift_JIS, as the dialog keeps what the person typed.
+    ini.WriteString("SERVER", "SYSDIR", platform::FsPathToSjis(sysDir).value());
     ini.WriteString("SERVER", "USER", server.User);
     ini.WriteString("SERVER", "PASSWORD", server.Password);
 }

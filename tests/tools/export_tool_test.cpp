@@ -59,8 +59,8 @@ protected:
     // Runs the program with the password on standard input.
     RunResult Exec(const std::vector<std::string>& args, const std::string& password = {}) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << password << "\n";
-        std::string cmd = "env ZR_COMMON_APPDATA=" + Quote((dir_ / "appdata").string()) +
-                          " ZR_REGISTRY=" + Quote((dir_ / "registry.ini").string()) +
+        std::string cmd = "env " + extraEnv_ + "ZR_COMMON_APPDATA=" + Quote((demo_ / "appdata").string()) +
+                          " ZR_REGISTRY=" + Quote((demo_ / "registry.ini").string()) +
                           " HOME=" + Quote((dir_ / "home").string()) + " XDG_DATA_HOME=" +
                           Quote((dir_ / "home").string()) + " " + Quote(std::string(ZR_BIN_DIR) + "/zeltor-rendo-export");
         for (const auto& a : args) cmd += " " + Quote(a);
@@ -153,7 +153,89 @@ protected:
 
     test::TempDir dir_;
     refdb::BuiltRoot root_;
+    // The demo environment Exec runs on, and settings put before it ("NAME=value ").
+    fs::path demo_ = dir_.Path();
+    std::string extraEnv_;
 };
+
+// A data root below a folder with a Japanese name, holding a data set in a
+// folder "表ソ" (the second byte of ソ in Shift_JIS is a backslash), exports
+// the same file as the demo root of ASCII folders: by its record and by its
+// folder as --list prints it, stand-alone and through the server, with LANG
+// telling nothing of UTF-8. Folder names are kept as Shift_JIS in the data
+// list and the settings, as the accounting system keeps them.
+TEST_F(ExportToolTest, FoldersWithJapaneseNamesExportTheSameFile) {
+    const fs::path reference = dir_ / "reference.xml";
+    const RunResult ascii = Exec(ExportArgs(1, reference), "demo");
+    ASSERT_EQ(ascii.status, 0) << ascii.err;
+    const std::string expected = ReadAll(reference);
+
+    demo_ = dir_ / "データ";
+    extraEnv_ = "LANG=C LC_ALL=C ";
+    const refdb::BuiltRoot root = refdb::BuildDemo(demo_);
+    EXPECT_EQ(platform::IniFile(root.SettingsFile).ReadString("LOCAL", "SYSDIR"),
+              platform::Utf8ToSjis(root.SysDir.string()));
+    const fs::path folder = root.SysDir / "DATA" / "表ソ";
+    fs::rename(root.Datasets[0].Folder, folder);
+    {
+        db::Attachment att;
+        att.Connect({root.SystemDatabase.string(), "TAVELO", "tavelo", "SJIS_0208"});
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        db::Statement(tr, "UPDATE DATALIST SET PASNAME=:PASNAME WHERE REC=1")
+            .Set("PASNAME", platform::Utf8ToSjis(folder.string()))
+            .Execute();
+        tr.Commit();
+    }
+
+    const auto exportsTheSameFile = [&](std::vector<std::string> args, const std::string& name) {
+        SCOPED_TRACE(name);
+        const fs::path out = demo_ / (name + ".xml");
+        args.insert(args.end(), {"--output", out.string()});
+        const RunResult r = Exec(args, "demo");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ReadAll(out) == expected) << "the file differs from the one of the ASCII folders";
+    };
+    const std::vector<std::string> logon{"--operator", "10", "--password-stdin"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = logon;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+
+    // The folders are listed as the file system names them: the one moved,
+    // and one the demo maker registered.
+    const RunResult list = Exec(with({"--list"}), "demo");
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::vector<std::string> lines = Split(list.out, '\n');
+    ASSERT_GE(lines.size(), 2u) << list.out;
+    const std::vector<std::string> first = Split(lines[0], '\t'), second = Split(lines[1], '\t');
+    ASSERT_EQ(first.size(), 7u) << list.out;
+    ASSERT_EQ(second.size(), 7u) << list.out;
+    EXPECT_EQ(first[6], folder.string());
+    EXPECT_EQ(second[6], root.Datasets[1].Folder.string());
+    exportsTheSameFile(with({"--record", "1"}), "record");
+    exportsTheSameFile(with({"--data", first[6]}), "data");
+    EXPECT_EQ(platform::IniFile(folder / "ACCDAT.ini").ReadString("DATASTS", "STATUS"), "1");
+
+    // A folder copied with its raw Shift_JIS name is found, but the engine
+    // takes UTF-8 file names only: the run fails saying why, and the data
+    // set is not marked damaged for it.
+    const fs::path raw = root.SysDir / "DATA" / "\x95\x5C\x83\x5C";
+    fs::rename(folder, raw);
+    const RunResult refused = Exec(with({"--record", "1", "--output", (demo_ / "raw.xml").string()}), "demo");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("フォルダ名がUTF-8ではない"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(demo_ / "raw.xml"));
+    EXPECT_EQ(platform::IniFile(raw / "ACCDAT.ini").ReadString("DATASTS", "STATUS"), "1");
+    fs::rename(raw, folder);
+
+    std::optional<test::FbTestServer> server;
+    ZR_REQUIRE_TEST_SERVER(server);
+    test::ServeRoot(*server, demo_, root.SettingsFile, root.SysDir);
+    exportsTheSameFile(with({"--server", server->Host, "--record", "1"}), "server-record");
+    exportsTheSameFile(with({"--server", server->Host, "--data", folder.string()}), "server-data");
+}
 
 TEST_F(ExportToolTest, HelpDocumentsEveryOption) {
     const RunResult r = Exec({"--help"});

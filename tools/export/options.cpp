@@ -1,8 +1,11 @@
 #include "tools/export/options.h"
 
 #include <charconv>
+#include <optional>
 #include <set>
 #include <stdexcept>
+
+#include "platform/files.h"
 
 namespace zr::tools {
 
@@ -67,7 +70,14 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--record") {
             o.Record = ParseNumber(name, value());
         } else if (name == "--data") {
-            o.DataFolder = value();
+            // Given as the file system names it (UTF-8, as --list prints it),
+            // kept as the Shift_JIS text the data list holds.
+            const std::string folder = value();
+            const std::optional<std::string> kept = platform::FsPathToSjis(folder);
+            if (!kept)
+                throw std::invalid_argument("--data のフォルダ名(" + folder +
+                                            ")は会計データのフォルダとして使えません(Shift_JISにない文字が含まれています)。");
+            o.DataFolder = *kept;
         } else if (name == "--output") {
             o.Output = value();
         } else if (name == "--income-kind") {
