@@ -21,6 +21,7 @@ protected:
         Env().AppInfo.HomeDir = "Product";
         Env().AppInfo.AppName = "Product";
         Env().AppInfo.DefaultDbPassword = "secret";
+        Env().AppInfo.DataDefFile = "SYSTEM.FDB";
     }
     std::filesystem::path Root() const { return dir_ / "common" / "Product"; }
 
@@ -29,12 +30,17 @@ protected:
 };
 
 TEST_F(StartupEnvTest, MissingSettingsFileIsCreatedFreshAndRead) {
+    // The accounting system's data root: its system database is there.
+    std::filesystem::create_directories(Root() / "data");
+    platform::WriteFileAtomic(Root() / "data" / "SYSTEM.FDB", "database");
     BuildStartupEnv();
     const TStartupEnv& e = Env();
     EXPECT_EQ(e.DataRoot, Root());
     EXPECT_EQ(e.SettingsFile, Root() / "Product.ini");
-    for (const auto& d : {Root() / "ini", Root() / "log", Root() / "temp", dir_ / "home" / "Product"})
+    for (const auto& d : {Root() / "ini", Root() / "log", Root() / "temp"})
         EXPECT_TRUE(std::filesystem::is_directory(d)) << d;
+    EXPECT_EQ(e.UserProductDir, dir_ / "home" / "Product");
+    EXPECT_FALSE(std::filesystem::exists(e.UserProductDir)) << "made only by the programs that keep files there";
     EXPECT_EQ(e.ConnectMode, kStandAlone);
     EXPECT_EQ(e.GroupId, 10000);
     EXPECT_EQ(e.DbUser, "TAVELO");
@@ -45,6 +51,26 @@ TEST_F(StartupEnvTest, MissingSettingsFileIsCreatedFreshAndRead) {
               "[LOCAL]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=" + (Root() / "data").string() +
               "\r\nUSER=TAVELO\r\nPASSWORD=secret\r\n"
               "[SERVER]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=\r\nUSER=TAVELO\r\nPASSWORD=secret\r\n");
+}
+
+// A data root without settings and without the system database is not the
+// accounting system's: the start fails naming the database, and neither the
+// data root nor any folder in it is made.
+TEST_F(StartupEnvTest, ADataRootWithoutTheSystemDatabaseFailsAndIsLeftAsItWas) {
+    for (bool rootExists : {false, true}) {
+        SCOPED_TRACE(rootExists);
+        if (rootExists) std::filesystem::create_directories(Root());
+        try {
+            BuildStartupEnv();
+            ADD_FAILURE() << "the start succeeded";
+        } catch (const StartupError& e) {
+            EXPECT_EQ(std::string(e.what()), "財務システムデータベースが見つかりません。\r" +
+                                                 (Root() / "data" / "SYSTEM.FDB").string() + "\r%sを終了します。");
+        }
+        EXPECT_EQ(std::filesystem::exists(Root()), rootExists);
+        if (rootExists) EXPECT_TRUE(std::filesystem::is_empty(Root()));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "home"));
+    }
 }
 
 TEST_F(StartupEnvTest, StoredSettingsAreReadAndAnEmptyLocalSectionIsRewritten) {
