@@ -211,7 +211,7 @@ TEST_F(ServerLogonToolTest, TheRecordStaysForARunAtWorkAndGoesWhenOnlyDeadRunsHe
     ASSERT_GT(held, 0);
     const Ended quick = Run("quick", Check("10"), "demo");
     EXPECT_EQ(quick.status, 0) << quick.err;
-    EXPECT_EQ(LogonRecords(), Records({{otherComputer, "other-pc"}, {kOperator10, platform::HostName()}}));
+    EXPECT_EQ(LogonRecords(), Records({{kOperator10, platform::HostName()}, {otherComputer, "other-pc"}}));
 
     kill(held, SIGKILL);
     EXPECT_EQ(Wait("held", held).status, -1);
