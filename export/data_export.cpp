@@ -159,13 +159,6 @@ int TComDataExport::SelectionDataType(std::string_view modeCode) {
 void TComDataExport::ReadIni() {
     std::string section = IniSection(ModeCode);
     if (section.empty()) return;
-    // Without the data root the start failed before anything was chosen, and
-    // no folder is made for settings nobody gave. The settings folder is made
-    // here, in the data root only; a folder that cannot be made shows up as
-    // the write's failure.
-    std::error_code ec;
-    if (!fs::is_directory(DataRoot, ec)) return;
-    fs::create_directory(IniDir, ec);
     platform::IniFile ini(IniFilePath());
     StoredDataEntry = ini.ReadString(section, "DATA");
     KomonsakiName = ini.ReadString(section, "KOMONSAKI");
