@@ -33,10 +33,11 @@ void PrepareMessageLog() {
     if (startup::ReadAppInfo(startup::AppInfoPath(), info) != 1 || info.HomeDir.empty()) return;
     std::filesystem::path common = platform::CommonAppDataFolder();
     if (common.empty()) return;
+    // Nothing is created before the start is known to succeed: a log
+    // folder not there yet is made by the start-up environment.
     std::filesystem::path log = common / info.HomeDir / "log";
     std::error_code ec;
-    std::filesystem::create_directories(log, ec);
-    if (!ec) platform::SetMessageLogFolder(log);
+    if (std::filesystem::is_directory(log, ec)) platform::SetMessageLogFolder(log);
 }
 
 // A termination request (session end, kill) closes the window like the

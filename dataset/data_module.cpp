@@ -241,6 +241,14 @@ bool TDM::LoadGengo() {
 }
 
 void TDM::DeleteLogonInfo() {
+    // Another export of the same operator on this computer still uses the
+    // record: it stays, and the last one to leave deletes it. The sole hold
+    // on the log-on lasts until the record is gone, so that a log-on joining
+    // meanwhile waits and records itself afresh.
+    if (LogonHold.LogonCode() == Env().LogonCode && !LogonHold.LastHolder()) {
+        LogonHold.Leave();
+        return;
+    }
     try {
         OwnTransaction own(IBTransactionDEF);
         db::Statement q(IBTransactionDEF, "DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
@@ -252,6 +260,7 @@ void TDM::DeleteLogonInfo() {
     } catch (const std::exception& e) {
         ShowErrorDetail("ログイン情報の削除に失敗しました。", e.what(), platform::MsgType::Error);
     }
+    LogonHold.Leave();
 }
 
 db::ConnectParams TDM::DataSetParams(const std::string& host, const std::string& folder) const {

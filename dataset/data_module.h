@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/firebird.h"
+#include "dataset/logon_hold.h"
 #include "core/amount.h"
 #include "core/date.h"
 
@@ -119,6 +120,9 @@ public:
     int OperatorSettingsOf = 0;
     bool OperatorSettingsRead = false;
     bool DamageFound = false;      // the last verification failed
+    // This process's share in the operator's log-on record, from the
+    // log-on to DeleteLogonInfo.
+    TLogonHold LogonHold;
 
     // System database. Host empty: the environment's. With report set a
     // failure is reported and false returned; otherwise the FbError passes.
@@ -130,6 +134,9 @@ public:
     // holds no era. False after the report when it cannot be read; the era
     // table is then left as it was.
     bool LoadGengo();
+    // Deletes the operator's log-on record, unless another process of this
+    // computer holds the same log-on still (it deletes the record as the
+    // last one leaves).
     void DeleteLogonInfo();
     // Connects the data set in the folder (empty: the current data folder).
     // With updateInfo the status record is marked in use (and written to the

@@ -1,9 +1,12 @@
 #include "dataset/logon.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "dataset/data_module.h"
 #include "dataset/db_errors.h"
@@ -12,6 +15,7 @@
 #include "platform/codec.h"
 #include "startup/user_messages.h"
 #include "platform/ini.h"
+#include "platform/messages.h"
 
 namespace zr::dataset {
 
@@ -38,6 +42,69 @@ constexpr int kAppVersionOfLogon = 2;
 // Status codes for which the box explains the likely causes instead.
 constexpr std::int64_t kIscIoError = 335544344;
 constexpr std::int64_t kIscBadConnectionString = 335544972;
+constexpr const char* kBusy =
+    "指定したユーザーは別のプログラムでログインまたはログアウトの処理中のため、ログインできませんでした。\r"
+    "しばらくしてから再度ログインして下さい。";
+// How long a log-on waits for another log-on of the same operator that is
+// writing the same log-on record (its transaction ends within moments).
+constexpr std::chrono::seconds kContentionWait{10};
+
+// The log-on procedure met another transaction writing the operator's
+// log-on record: two log-ons of one operator at the same moment. The
+// record's key lets only one write it at a time, and without waiting the
+// other fails with a lock conflict or a key violation; after the first
+// has committed it succeeds (or is told the operator is logged on elsewhere).
+bool Contended(const db::FbError& e) {
+    constexpr std::int64_t kLockConflict = 335544345, kDeadlock = 335544336, kUniqueKey = 335544665,
+                           kNoDuplicates = 335544349, kConcurrentTransaction = 335544878;
+    for (std::int64_t code : {kLockConflict, kDeadlock, kUniqueKey, kNoDuplicates, kConcurrentTransaction})
+        if (e.Has(code)) return true;
+    return false;
+}
+
+// The time of the operator's log-on record as this log-on left it, for the
+// log-on's lock note; empty when it cannot be read (a system database that
+// keeps no such column: the record is then never taken for one left behind).
+std::string RecordedLogonTime(db::Transaction& tr, int logonCode, const std::string& pcName) {
+    try {
+        db::Statement q(tr, "SELECT CAST(LOGONTIME AS VARCHAR(32)) AS T FROM LOGONUSERLIST "
+                            "WHERE OPCODE=:OPCODE AND PCNAME=:PCNAME");
+        q.Set("OPCODE", logonCode).Set("PCNAME", pcName);
+        std::string time = q.Fetch() ? q.AsString("T") : std::string();
+        q.Close();
+        return time;
+    } catch (const db::FbError&) {
+        return {};
+    }
+}
+
+// Log-on records that processes of this computer left behind as they died
+// (killed, or ended by a crash inside the engine) would bar the operator
+// from every other computer: they are deleted, each only as it was left
+// (same computer, same log-on time). A failure is logged and left for the
+// next log-on; it does not concern this one.
+void ClearLeftBehindLogons(TDM& dm, const TStartupEnv& env) {
+    const std::vector<TLogonHold::TLeftBehind> left =
+        dm.LogonHold.LeftBehind(dm.IBDatabaseDEF.Params().Database, env.PcName);
+    if (left.empty()) return;
+    bool cleared = false;
+    try {
+        db::OwnTransaction own(dm.IBTransactionDEF);
+        db::Statement del(dm.IBTransactionDEF,
+                          "DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE AND PCNAME=:PCNAME "
+                          "AND CAST(LOGONTIME AS VARCHAR(32))=:LOGONTIME");
+        for (const TLogonHold::TLeftBehind& l : left) {
+            del.Set("OPCODE", l.LogonCode).Set("PCNAME", l.PcName).Set("LOGONTIME", l.LogonTime);
+            del.Execute();
+        }
+        own.Commit();
+        cleared = true;
+    } catch (const std::exception& e) {
+        platform::LogMessage(MsgType::Warning, std::string("残っていたログイン情報を削除できませんでした。\r") +
+                                                   platform::SjisToUtf8(e.what()));
+    }
+    dm.LogonHold.Cleared(cleared);
+}
 
 // The code field as a number: 0 when it is not a number, as the dialog reads it.
 int CodeOf(const std::string& text) {
@@ -203,6 +270,11 @@ LogonOutcome LogOn(const LogonRequest& request) {
 
     // 5.-7. The log-on procedure and the operator's row.
     env.LogonCode = 0;
+    // This process joins the holders of the operator's log-on record on
+    // this computer before the procedure records it, so that a holder
+    // leaving meanwhile does not delete the record this log-on relies on.
+    if (!dm.LogonHold.Join(dm.IBDatabaseDEF.Params().Database, env.GroupId * 10000 + opcode))
+        return Stay(LogonResult::Busy, kBusy);
     db::Transaction& tr = dm.IBTransactionDEF;
     try {
         std::int64_t num = 0, loginCode = 0, jobLevel = 0;
@@ -211,26 +283,43 @@ LogonOutcome LogOn(const LogonRequest& request) {
         // committed once the rows are read (the log-on record with it), and
         // rolled back when reading fails, so that no log-on record stays
         // behind a failed log-on.
-        if (!tr.InTransaction()) tr.Start();
-        {
-            db::Statement q(tr,
-                            "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
-            std::string password = platform::Utf8ToSjis(request.Password);
-            q.Set("PCNAME", env.PcName)
-                .Set("GROUPID", env.GroupId)
-                .Set("OPCODE", opcode)
-                .Set("APPVERSION", kAppVersionOfLogon)
-                .Set("PASWORD", password);
-            std::fill(password.begin(), password.end(), '\0');
-            if (!q.Fetch()) throw std::runtime_error("LOGONUSERTEST returned no row");
-            num = q.AsInt("NUM");
-            loginCode = q.AsInt("LOGINCODE");
-            jobLevel = q.AsInt("JOBLEVEL");
-            q.Close();
+        const auto until = std::chrono::steady_clock::now() + kContentionWait;
+        for (int attempt = 1;; ++attempt) {
+            if (!tr.InTransaction()) tr.Start();
+            try {
+                db::Statement q(tr,
+                                "SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
+                std::string password = platform::Utf8ToSjis(request.Password);
+                q.Set("PCNAME", env.PcName)
+                    .Set("GROUPID", env.GroupId)
+                    .Set("OPCODE", opcode)
+                    .Set("APPVERSION", kAppVersionOfLogon)
+                    .Set("PASWORD", password);
+                std::fill(password.begin(), password.end(), '\0');
+                if (!q.Fetch()) throw std::runtime_error("LOGONUSERTEST returned no row");
+                num = q.AsInt("NUM");
+                loginCode = q.AsInt("LOGINCODE");
+                jobLevel = q.AsInt("JOBLEVEL");
+                q.Close();
+                break;
+            } catch (const db::FbError& e) {
+                if (!Contended(e)) throw;
+                // Another log-on of the operator writes the record: tried
+                // again once it has committed, a little later each time.
+                tr.Rollback();
+                if (std::chrono::steady_clock::now() >= until) {
+                    dm.LogonHold.Leave();
+                    return Stay(LogonResult::Busy, kBusy);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10 * attempt, 200)));
+            }
         }
         LogonOutcome o;
         o.Num = int(num);
-        if (num != 0 && num != 1) tr.Commit();
+        if (num != 0 && num != 1) {
+            tr.Commit();
+            dm.LogonHold.Leave();
+        }
         if (num == -3) {
             o = Stay(LogonResult::AlreadyLoggedOn,
                      "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
@@ -248,6 +337,11 @@ LogonOutcome LogOn(const LogonRequest& request) {
         }
 
         env.LogonCode = env.GroupId * 10000 + int(loginCode);
+        // The procedure's code is the one typed; should it ever differ, the
+        // hold follows the record the procedure wrote.
+        if (env.LogonCode != dm.LogonHold.LogonCode())
+            dm.LogonHold.Join(dm.IBDatabaseDEF.Params().Database, env.LogonCode);
+        const std::string logonTime = RecordedLogonTime(tr, env.LogonCode, env.PcName);
         env.OperatorCode = int(loginCode);
         env.JobLevel = int(jobLevel);
         dm.AllDataAllowed = num == 1;
@@ -266,13 +360,17 @@ LogonOutcome LogOn(const LogonRequest& request) {
         dm.OperatorSettingsOf = env.LogonCode;
         dm.OperatorSettingsRead = dm.fnGetSysDef() && dm.LoadGengo();
         tr.Commit();
+        dm.LogonHold.Recorded(env.PcName, logonTime);
+        ClearLeftBehindLogons(dm, env);
         env.ServerWorkDir = env.ConnectMode == kClientServer ? ServerWorkDir(env) : std::string();
+        // Written only when it changes (the settings file is left alone otherwise).
         platform::IniFile(env.SettingsFile).WriteInteger("APPLICATION", "CONNECT", env.ConnectMode);
         o.Result = LogonResult::Ok;
         o.Type = MsgType::Information;
         return o;
     } catch (const db::FbError& e) {
         tr.Rollback();
+        dm.LogonHold.Leave();
         env.LogonCode = 0;
         dm.AllDataAllowed = false;
         LogonOutcome o;
@@ -283,6 +381,7 @@ LogonOutcome LogOn(const LogonRequest& request) {
         return o;
     } catch (const std::exception& e) {
         tr.Rollback();
+        dm.LogonHold.Leave();
         env.LogonCode = 0;
         dm.AllDataAllowed = false;
         LogonOutcome o;

@@ -18,6 +18,7 @@ enum class LogonResult {
     ConnectFailed,     // the system database could not be connected; stay
     NotConnected,      // the connection routine said no without an error; stay, nothing shown
     AlreadyLoggedOn,   // the operator is logged on elsewhere; stay
+    Busy,              // another program logs the same operator on or off and did not finish in time; stay
     Refused,           // the log-on procedure answered an unknown value; stay, nothing shown
     Failed,            // the log-on itself failed; the dialog closes with cancel
 };

@@ -81,9 +81,6 @@ TComDataExport::TComDataExport(int launchFunction, fs::path exportFile) {
     ProgramDrive = ProgramDir.root_path();
     DataRoot = DataRootFolder();
     IniDir = DataRoot / "ini";
-    // A folder that cannot be made shows up when the settings are written.
-    std::error_code ec;
-    fs::create_directories(IniDir, ec);
     TargetProductName = platform::Sjis("所得税のZeltor");
     ModeCode = "ST";
     LaunchFunction = launchFunction;
@@ -171,6 +168,13 @@ void TComDataExport::ReadIni() {
 void TComDataExport::WriteIni() const {
     std::string section = IniSection(ModeCode);
     if (section.empty()) return;
+    // Without the data root the start failed before anything was chosen, and
+    // no folder is made for settings nobody gave. The settings folder is made
+    // here, in the data root only; a folder that cannot be made shows up as
+    // the write's failure.
+    std::error_code ec;
+    if (!fs::is_directory(DataRoot, ec)) return;
+    fs::create_directory(IniDir, ec);
     platform::IniFile ini(IniFilePath());
     ini.WriteString(section, "DATA", StoredDataEntry);
     ini.WriteString(section, "KOMONSAKI", KomonsakiName);

@@ -101,7 +101,7 @@ public:
     std::filesystem::path ProgramDir;     // folder of the executable
     std::filesystem::path ProgramDrive;   // root of the program folder
     std::filesystem::path DataRoot;       // common application data + HomeDir
-    std::filesystem::path IniDir;         // DataRoot/ini, created when missing
+    std::filesystem::path IniDir;         // DataRoot/ini, created when the settings are written
     std::string Title;                    // "所得税のZeltor from " + ProgramName
     std::string TargetProductName;        // "所得税のZeltor"
     std::string ModeCode;                 // "ST": selects pages, checks and file variants

@@ -131,19 +131,22 @@ bool TExportRunner::CreateDescriptor(int launchFunction, const fs::path& exportF
     // The values every later step builds paths and keys from are checked
     // before anything is created from them.
     const startup::TAppInfoRec& info = env.AppInfo;
+    // The product folder is a single folder below the common application
+    // data, and the databases are single files in their folders: a path part
+    // would lead elsewhere (a DataFile "../0003/ACCDAT.FDB" to another data
+    // set's database).
     const struct {
         const char* section;
         const char* key;
         const std::string& value;
-    } required[] = {{"Application", "RegKey", info.AppRegKey}, {"Zaimu", "RegKey", info.ZaimuRegKey},
-                    {"Zaimu", "HomeDir", info.HomeDir}, {"Zaimu", "DataDefFile", info.DataDefFile},
-                    {"Zaimu", "DataFile", info.DataFile}};
+        bool oneName;
+    } required[] = {{"Application", "RegKey", info.AppRegKey, false}, {"Zaimu", "RegKey", info.ZaimuRegKey, false},
+                    {"Zaimu", "HomeDir", info.HomeDir, true},         {"Zaimu", "DataDefFile", info.DataDefFile, true},
+                    {"Zaimu", "DataFile", info.DataFile, true}};
     for (const auto& r : required) {
         const std::string_view value = core::Trim(r.value);
-        // The product folder is a single folder below the common application data.
-        const bool folderName = std::string_view(r.key) != "HomeDir" ||
-                                (value.find_first_of("/\\") == std::string_view::npos && value != "." && value != "..");
-        if (value.empty() || !folderName)
+        const bool pathPart = value.find_first_of("/\\") != std::string_view::npos || value == "." || value == "..";
+        if (value.empty() || (r.oneName && pathPart))
             return Failed(MsgType::Error, std::string("アプリケーションの設定ファイル(AppInfo.ini)の[") + r.section + "] " +
                                               r.key + " が正しく設定されていません。\r" + ending);
     }

@@ -171,7 +171,16 @@ Document Load(const fs::path& path) {
     return d;
 }
 
-void Save(const fs::path& path, const Document& d) { WriteFileAtomic(path, d.Serialize()); }
+// Writes the document unless the file already holds what it says: a value
+// written again unchanged leaves the file alone (its time and its bytes), so
+// that a start on a data root nobody may write into works, and nothing is
+// written that needs no writing. "before" is the document as it was loaded.
+void Save(const fs::path& path, const Document& d, const std::string& before) {
+    std::string text = d.Serialize();
+    std::error_code ec;
+    if (text == before && fs::exists(path, ec)) return;
+    WriteFileAtomic(path, text);
+}
 
 }  // namespace
 
@@ -246,8 +255,9 @@ std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) co
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     CheckWritable(path_, section, key, value);
     Document d = Load(path_);
+    const std::string before = d.Serialize();
     d.Set(section, key, value);
-    Save(path_, d);
+    Save(path_, d, before);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -256,14 +266,16 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, int v
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
     Document d = Load(path_);
+    const std::string before = d.Serialize();
     d.Delete(section, key);
-    Save(path_, d);
+    Save(path_, d, before);
 }
 
 void IniFile::EraseSection(std::string_view section) {
     Document d = Load(path_);
+    const std::string before = d.Serialize();
     d.Erase(section);
-    Save(path_, d);
+    Save(path_, d, before);
 }
 
 void IniFile::WriteSection(std::string_view section, const std::vector<std::string>& lines) {
@@ -274,6 +286,7 @@ void IniFile::WriteSection(std::string_view section, const std::vector<std::stri
         CheckWritable(path_, section, Trim(std::string_view(line).substr(0, eq)), std::string_view(line).substr(eq + 1));
     }
     Document d = Load(path_);
+    const std::string before = d.Serialize();
     d.Erase(section);
     d.Ensure(section);
     for (const auto& line : lines) {
@@ -281,7 +294,7 @@ void IniFile::WriteSection(std::string_view section, const std::vector<std::stri
         if (eq == std::string::npos || eq == 0) continue;
         d.Set(section, Trim(std::string_view(line).substr(0, eq)), Trim(std::string_view(line).substr(eq + 1)));
     }
-    Save(path_, d);
+    Save(path_, d, before);
 }
 
 }  // namespace zr::platform

@@ -121,20 +121,34 @@ void BuildStartupEnv() {
     e.SysDir = *sysDir;
     e.DbUser = "TAVELO";
     e.DbPassword = info.DefaultDbPassword;
-    for (const fs::path& dir : {e.IniDir, e.LogDir, e.WorkDir, e.UserProductDir}) EnsureDir(dir);
 
     e.SettingsFile = e.DataRoot / (info.AppName + ".ini");
 
     // The settings file: created fresh when missing, and rewritten once when
-    // its stand-alone section is empty.
+    // its stand-alone section is empty. A data root without settings is only
+    // set up when the accounting system's database is there: otherwise the
+    // folder named is not the accounting system's (a mistyped
+    // ZR_COMMON_APPDATA, a computer without it), the start cannot succeed,
+    // and nothing is created in it.
     platform::IniFile ini(e.SettingsFile);
-    if (!ini.Exists()) WriteFreshSettingsFile();
+    if (!ini.Exists()) {
+        const fs::path systemDatabase = fs::path(e.SysDir) / info.DataDefFile;
+        std::error_code ec;
+        if (info.DataDefFile.empty() || !fs::is_regular_file(systemDatabase, ec))
+            throw StartupError("財務システムデータベースが見つかりません。\r" + systemDatabase.string() +
+                               "\r%sを終了します。");
+        WriteFreshSettingsFile();
+    }
     if (LocalSectionText(ini).empty()) {
         WriteFreshSettingsFile();
         if (LocalSectionText(ini).empty())
             throw StartupError("アプリケーションの初期設定がおこなわれていないため\r%sを終了します。");
     }
     ReadConnectSection(kStandAlone);
+    // The data root is the accounting system's: its settings, log and work
+    // folders are made once it is known to be there. The user's product
+    // folder is left to the programs that keep files in it.
+    for (const fs::path& dir : {e.IniDir, e.LogDir, e.WorkDir}) EnsureDir(dir);
     // Start-up is always stand-alone; the log-on chooses the mode.
     e.ConnectMode = kStandAlone;
     e.HostName.clear();

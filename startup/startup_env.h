@@ -26,7 +26,7 @@ struct TStartupEnv {
     std::filesystem::path TempDir;         // $TEMP when it exists, else empty
     std::filesystem::path SystemDir;
     std::filesystem::path DocumentsDir;
-    std::filesystem::path UserProductDir;  // documents + HomeDir
+    std::filesystem::path UserProductDir;  // documents + HomeDir; not created here
     std::string SysDir;                    // data system folder ("SYSDIR")
     std::string HostName;                  // database server; empty stand-alone
     std::string DbUser = "TAVELO";
@@ -66,8 +66,10 @@ public:
 
 // Fills the environment from the running program, Env().AppInfo (read
 // before) and the server-settings file, which is created with its fresh
-// layout when missing or when its "LOCAL" section is empty. Creates the
-// settings, log, work and user's product folders. Throws StartupError.
+// layout when missing or when its "LOCAL" section is empty. A data root
+// without a settings file and without the system database fails, naming the
+// database, and is left as it was. Creates the settings, log and work
+// folders once the settings are read. Throws StartupError.
 void BuildStartupEnv();
 
 // Writes the fresh layout of the server-settings file from the environment.

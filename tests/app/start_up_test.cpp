@@ -51,6 +51,11 @@ protected:
         env_.Set("HOME", (dir_ / "home").string());
         env_.Unset("TEMP");
         std::filesystem::create_directories(dir_ / "home");
+        // A data root the accounting system has set up: its system database
+        // (only looked for here) and the log folder of earlier runs.
+        std::filesystem::create_directories(DataRoot() / "data");
+        std::filesystem::create_directories(DataRoot() / "log");
+        platform::WriteFileAtomic(DataRoot() / "data" / "ACCDEF.FDB", "system database");
         WriteRegistry("9.0.0");
         platform::SetMessageLogFolder({});
     }

@@ -36,6 +36,10 @@ protected:
         }
         root_ = refdb::BuildDemo(dir_.Path());
         test::BeforeLogOnEnv(root_, dir_.Path(), server_);
+        // The log-ons' locks in a runtime folder of the test's own.
+        fs::create_directories(dir_ / "run");
+        fs::permissions(dir_ / "run", fs::perms::owner_all);
+        runtime_.Set("XDG_RUNTIME_DIR", (dir_ / "run").string());
         CreateDataModule();
     }
     void TearDown() override {
@@ -50,7 +54,25 @@ protected:
         return LogOn(LogonRequest{ModeNumber(), code, password, {}, {}});
     }
 
+    // Log-on records of the code; with remade, its record is first made
+    // again as another program would (its log-on time a day later).
+    std::int64_t Records(int logonCode, bool remade = false) {
+        db::Transaction& tr = DM().IBTransactionDEF;
+        db::OwnTransaction own(tr);
+        if (remade) {
+            db::Statement move(tr, "UPDATE LOGONUSERLIST SET LOGONTIME=DATEADD(1 DAY TO LOGONTIME) WHERE OPCODE=:OPCODE");
+            move.Set("OPCODE", logonCode).Execute();
+        }
+        db::Statement q(tr, "SELECT COUNT(*) FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+        q.Set("OPCODE", logonCode);
+        const std::int64_t n = q.Fetch() ? q.AsInt(0) : -1;
+        q.Close();
+        own.Commit();
+        return n;
+    }
+
     test::TempDir dir_;
+    test::ScopedEnv runtime_;
     test::MessageRecorder messages_;
     refdb::BuiltRoot root_;
     std::optional<test::FbTestServer> server_;
@@ -124,6 +146,27 @@ TEST_P(LogonTest, TheCallersReadingRunsInTheTransactionOfASuccessfulLogOn) {
     q.Set("OPCODE", Env().LogonCode);
     ASSERT_TRUE(q.Fetch());
     EXPECT_EQ(q.AsInt(0), 1);
+    EXPECT_TRUE(messages_.entries.empty());
+}
+
+// A log-on record whose holders on this computer are all gone (a process
+// that died holding it) is deleted by the next log-on here, of any operator;
+// a record made again since (another program of this computer logged the
+// operator on: its time differs) is not taken for the one left behind.
+TEST_P(LogonTest, ARecordLeftBehindIsClearedOnlyAsItWasLeft) {
+    const int left = 10000 * 10000 + 30;
+    ASSERT_EQ(Try("30", "demo30").Result, LogonResult::Ok);
+    DM().LogonHold.Leave();  // as the process would that died now
+    EXPECT_EQ(Records(left, true), 1);
+    ASSERT_EQ(Try("10", "demo").Result, LogonResult::Ok);
+    EXPECT_EQ(Records(left), 1) << "made again since";
+    DM().DeleteLogonInfo();
+
+    ASSERT_EQ(Try("30", "demo30").Result, LogonResult::Ok);
+    DM().LogonHold.Leave();
+    ASSERT_EQ(Try("10", "demo").Result, LogonResult::Ok);
+    EXPECT_EQ(Records(left), 0);
+    EXPECT_EQ(Records(Env().LogonCode), 1);
     EXPECT_TRUE(messages_.entries.empty());
 }
 

@@ -69,6 +69,8 @@ protected:
         fresh.AppInfo.ZaimuRegKey = "TaveloZaimu";
         fresh.AppInfo.HomeDir = "TaveloZaimu";
         startup::Env() = fresh;
+        // The accounting system's data root; its settings folder is the descriptor's to make.
+        fs::create_directories(tmp_ / "common" / "TaveloZaimu");
 
         // Two subkeys carry the product prefix and generation (in other
         // letter cases); the later one in the list is the installed product.
@@ -114,17 +116,28 @@ TEST_F(DataExportTest, CreateFillsTheBuildValues) {
     EXPECT_EQ(d.ClosingDay, 99);
     EXPECT_TRUE(d.PeriodStart.IsNull());
     EXPECT_EQ(d.DataRoot, tmp_ / "common" / "TaveloZaimu");
-    EXPECT_TRUE(fs::is_directory(d.IniDir));
+    EXPECT_FALSE(fs::exists(d.IniDir)) << "made when the settings are written";
     EXPECT_EQ(d.IniFilePath(), IniPath());
     EXPECT_FALSE(d.ExeName.empty());
     EXPECT_EQ(d.ExeName.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos);
 }
 
+// A data root that is not there (the start failed before anything was
+// chosen) gets no settings and no folder.
 TEST_F(DataExportTest, StartUpDataRootWinsWhenBuilt) {
     startup::Env().DataRoot = tmp_ / "elsewhere";
-    TestExport d(0, "");
-    EXPECT_EQ(d.IniDir, tmp_ / "elsewhere" / "ini");
-    EXPECT_TRUE(fs::is_directory(d.IniDir));
+    {
+        TestExport d(0, "");
+        EXPECT_EQ(d.IniDir, tmp_ / "elsewhere" / "ini");
+        d.KomonsakiName = "ACME";
+    }
+    EXPECT_FALSE(fs::exists(tmp_ / "elsewhere"));
+    fs::create_directories(tmp_ / "elsewhere");
+    {
+        TestExport d(0, "");
+        d.KomonsakiName = "ACME";
+    }
+    EXPECT_EQ(platform::IniFile(tmp_ / "elsewhere" / "ini" / "Zeltor.ini").ReadString("SYOTOKUZEI", "KOMONSAKI"), "ACME");
 }
 
 TEST_F(DataExportTest, InstalledProductIsEmptyWithoutAMatchingKey) {

@@ -293,6 +293,7 @@ TEST(ReadFileBytes, AFailureNamesTheFileAndTheReason) {
     }
     Put(dir / "a.ini", std::string(100000, 'x'));
     EXPECT_EQ(ReadFileBytes(dir / "a.ini"), std::string(100000, 'x'));
+}
 
 // A stored Shift_JIS path becomes the file system's UTF-8 name; a folder that
 // exists only under its raw Shift_JIS bytes is found under those, part by

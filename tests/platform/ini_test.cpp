@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "support/temp_dir.h"
@@ -56,6 +59,32 @@ TEST(Ini, MissingFileReadsDefaultsAndWriteCreatesIt) {
     ini.WriteInteger("S", "K", -5);
     EXPECT_TRUE(ini.Exists());
     EXPECT_EQ(ini.ReadInteger("S", "K", 0), -5);
+}
+
+// Writing what the file already says leaves it alone, bytes and time (the
+// file may be one nobody may write); every real change is written.
+TEST(Ini, WritesOnlyWhatChanges) {
+    namespace fs = std::filesystem;
+    zr::test::TempDir dir;
+    const fs::path file = dir / "settings.ini";
+    // Spelled otherwise than it would be written: LF line ends, blanks, a comment.
+    WriteFileAtomic(file, "; settings\n[APPLICATION]\nCONNECT = 0\n[LOCAL]\nUSER=TAVELO\nHOST=a\n");
+    const std::string bytes = ReadFileBytes(file);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(file, old);
+    IniFile ini(file);
+    ini.WriteInteger("application", "connect", 0);
+    ini.WriteString("LOCAL", "USER", "TAVELO");
+    ini.WriteSection("LOCAL", {"USER=TAVELO", "HOST=a"});
+    ini.EraseSection("SERVER");
+    ini.DeleteKey("LOCAL", "PASSWORD");
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    EXPECT_EQ(fs::last_write_time(file), old);
+
+    ini.WriteInteger("APPLICATION", "CONNECT", 1);
+    EXPECT_NE(fs::last_write_time(file), old);
+    EXPECT_EQ(ini.ReadInteger("APPLICATION", "CONNECT", 0), 1);
+    EXPECT_EQ(ini.ReadString("LOCAL", "HOST"), "a");
 }
 
 TEST(Ini, RefusesWhatWouldNotReadBackAndLeavesTheFile) {

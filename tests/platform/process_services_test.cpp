@@ -63,6 +63,31 @@ TEST(NamedLock, ASessionFolderOthersMayWriteIntoIsPassedOver) {
     EXPECT_EQ(RuntimeFolder(), fallback);
 }
 
+// A name held together (the holders of one log-on): the last holder alone
+// may take it for itself; whoever waits to join meanwhile waits, and gives
+// up when the wait runs out. The note stays in the file for the next one.
+TEST(NamedLock, SharedHoldersAndTheLastOneAlone) {
+    zr::test::TempDir dir;
+    zr::test::ScopedEnv env("XDG_RUNTIME_DIR", dir.Path().string());
+    using std::chrono::milliseconds;
+    NamedLock first, second, joining;
+    ASSERT_TRUE(first.AcquireShared("logon-x-1", milliseconds(0)));
+    ASSERT_TRUE(second.AcquireShared("logon-x-1", milliseconds(0)));
+    EXPECT_TRUE(NamedLock::IsHeld("logon-x-1"));
+    first.SetNote("a note\n");
+    EXPECT_FALSE(first.TakeAlone()) << "another holder is there";
+    EXPECT_FALSE(first.Held());
+    ASSERT_TRUE(second.TakeAlone());
+    EXPECT_EQ(second.Note(), "a note\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(joining.AcquireShared("logon-x-1", milliseconds(100)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
+    second.Release();
+    EXPECT_TRUE(joining.AcquireShared("logon-x-1", milliseconds(0)));
+    EXPECT_EQ(NamedLock::NamesStartingWith("logon-x-"), std::vector<std::string>{"logon-x-1"});
+    EXPECT_TRUE(NamedLock::NamesStartingWith("logon-y-").empty());
+}
+
 // Without a session folder each user gets a folder of their own in the
 // temporary folder; one that is not the user's own is refused, not used.
 TEST(NamedLock, EachUserHasAPrivateFolderWithoutASessionFolder) {

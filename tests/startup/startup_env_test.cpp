@@ -21,6 +21,7 @@ protected:
         Env().AppInfo.HomeDir = "Product";
         Env().AppInfo.AppName = "Product";
         Env().AppInfo.DefaultDbPassword = "secret";
+        Env().AppInfo.DataDefFile = "SYSTEM.FDB";
     }
     std::filesystem::path Root() const { return dir_ / "common" / "Product"; }
 
@@ -29,12 +30,17 @@ protected:
 };
 
 TEST_F(StartupEnvTest, MissingSettingsFileIsCreatedFreshAndRead) {
+    // The accounting system's data root: its system database is there.
+    std::filesystem::create_directories(Root() / "data");
+    platform::WriteFileAtomic(Root() / "data" / "SYSTEM.FDB", "database");
     BuildStartupEnv();
     const TStartupEnv& e = Env();
     EXPECT_EQ(e.DataRoot, Root());
     EXPECT_EQ(e.SettingsFile, Root() / "Product.ini");
-    for (const auto& d : {Root() / "ini", Root() / "log", Root() / "temp", dir_ / "home" / "Product"})
+    for (const auto& d : {Root() / "ini", Root() / "log", Root() / "temp"})
         EXPECT_TRUE(std::filesystem::is_directory(d)) << d;
+    EXPECT_EQ(e.UserProductDir, dir_ / "home" / "Product");
+    EXPECT_FALSE(std::filesystem::exists(e.UserProductDir)) << "made only by the programs that keep files there";
     EXPECT_EQ(e.ConnectMode, kStandAlone);
     EXPECT_EQ(e.GroupId, 10000);
     EXPECT_EQ(e.DbUser, "TAVELO");
@@ -52,6 +58,9 @@ TEST_F(StartupEnvTest, MissingSettingsFileIsCreatedFreshAndRead) {
 // fresh settings file. A folder Shift_JIS cannot name stops the start saying so.
 TEST_F(StartupEnvTest, ADataRootNamedInJapaneseIsKeptAsShiftJis) {
     env_.Set("ZR_COMMON_APPDATA", (dir_ / "書類").string());
+    // The accounting system's data root: its system database is there.
+    std::filesystem::create_directories(dir_ / "書類" / "Product" / "data");
+    platform::WriteFileAtomic(dir_ / "書類" / "Product" / "data" / "SYSTEM.FDB", "database");
     BuildStartupEnv();
     const std::string sysDir = platform::Utf8ToSjis((dir_ / "書類" / "Product" / "data").string());
     EXPECT_EQ(Env().SysDir, sysDir);
@@ -59,11 +68,33 @@ TEST_F(StartupEnvTest, ADataRootNamedInJapaneseIsKeptAsShiftJis) {
 
     const std::filesystem::path foreign = dir_ / "caf\u00e9";
     env_.Set("ZR_COMMON_APPDATA", foreign.string());
+    std::filesystem::create_directories(foreign / "Product" / "data");
+    platform::WriteFileAtomic(foreign / "Product" / "data" / "SYSTEM.FDB", "database");
     try {
         BuildStartupEnv();
         ADD_FAILURE() << "started with a data root Shift_JIS cannot name";
     } catch (const StartupError& e) {
         EXPECT_NE(std::string(e.what()).find((foreign / "Product" / "data").string()), std::string::npos) << e.what();
+    }
+}
+
+// A data root without settings and without the system database is not the
+// accounting system's: the start fails naming the database, and neither the
+// data root nor any folder in it is made.
+TEST_F(StartupEnvTest, ADataRootWithoutTheSystemDatabaseFailsAndIsLeftAsItWas) {
+    for (bool rootExists : {false, true}) {
+        SCOPED_TRACE(rootExists);
+        if (rootExists) std::filesystem::create_directories(Root());
+        try {
+            BuildStartupEnv();
+            ADD_FAILURE() << "the start succeeded";
+        } catch (const StartupError& e) {
+            EXPECT_EQ(std::string(e.what()), "財務システムデータベースが見つかりません。\r" +
+                                                 (Root() / "data" / "SYSTEM.FDB").string() + "\r%sを終了します。");
+        }
+        EXPECT_EQ(std::filesystem::exists(Root()), rootExists);
+        if (rootExists) EXPECT_TRUE(std::filesystem::is_empty(Root()));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "home"));
     }
 }
 

@@ -1,8 +1,7 @@
 // The export program with damaged settings: a copy of the program in a folder
 // of its own, beside an "AppInfo.ini" the test writes, with a registry file
 // the test writes. Every case ends with a message that names the problem,
-// the start-up failure status, and nothing created or written but the
-// product's own settings folder.
+// the start-up failure status, and nothing created or written.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -54,6 +53,13 @@ TEST(DamagedSettings, EndWithAMessageNamingTheProblemAndCreateNothing) {
          "アプリケーションの設定ファイル(AppInfo.ini)の[Zaimu] HomeDir が正しく設定されていません。"},
         {"HomeDir leaving its folder", Replaced(kAppInfo, "HomeDir=TaveloZaimu", "HomeDir=../elsewhere"), kRegistry,
          false, "[Zaimu] HomeDir が正しく設定されていません。"},
+        // The databases are file names: a folder part leads to another data set.
+        {"DataFile in another folder", Replaced(kAppInfo, "DataFile=ACCDAT.FDB", "DataFile=../0003/ACCDAT.FDB"),
+         kRegistry, false, "アプリケーションの設定ファイル(AppInfo.ini)の[Zaimu] DataFile が正しく設定されていません。"},
+        {"DataDefFile with a folder", Replaced(kAppInfo, "DataDefFile=ACCDEF.FDB", "DataDefFile=data\\ACCDEF.FDB"),
+         kRegistry, false, "[Zaimu] DataDefFile が正しく設定されていません。"},
+        {"DataFile a folder", Replaced(kAppInfo, "DataFile=ACCDAT.FDB", "DataFile=.."), kRegistry, false,
+         "[Zaimu] DataFile が正しく設定されていません。"},
         {"binary AppInfo", garbage, platform::Sjis(kRegistry), true,
          "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。"},
         {"no registry file", kAppInfo, "-", false, "インストールされている「Tavelo財務」の登録情報が見つかりません。"},
@@ -88,13 +94,41 @@ TEST(DamagedSettings, EndWithAMessageNamingTheProblemAndCreateNothing) {
         std::stringstream err;
         err << in.rdbuf();
         EXPECT_NE(err.str().find(r.message), std::string::npos) << err.str();
-        // At most the product's own settings folder, and no settings file in it.
-        for (const auto& entry : fs::recursive_directory_iterator(dir / "common"))
-            EXPECT_TRUE(entry.is_directory() && (dir / "common" / "TaveloZaimu" / "ini").string().starts_with(
-                                                    entry.path().string()))
-                << entry.path() << " was created";
+        EXPECT_TRUE(fs::is_empty(dir / "common"));
         EXPECT_FALSE(fs::exists(dir / "out.xml"));
     }
+}
+
+// A common application-data folder that does not exist (mistyped, or a
+// computer without the accounting system): the start fails naming the
+// system database it looked for, and no folder is made, neither the data
+// root nor the user's product folder.
+TEST(MissingDataRoot, EndsNamingTheSystemDatabaseAndCreatesNothing) {
+    test::TempDir dir;
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "home");
+    fs::copy_file(std::string(ZR_BIN_DIR) + "/zeltor-rendo-export", dir / "bin" / "zeltor-rendo-export");
+    WriteSettings(dir / "bin" / "AppInfo.ini", kAppInfo);
+    WriteSettings(dir / "registry.ini", kRegistry);
+    const fs::path common = dir / "missing";
+    const std::string cmd = "echo demo | ZR_COMMON_APPDATA='" + common.string() + "' ZR_REGISTRY='" +
+                            (dir / "registry.ini").string() + "' HOME='" + (dir / "home").string() +
+                            "' XDG_DATA_HOME='" + (dir / "home").string() + "' '" +
+                            (dir / "bin" / "zeltor-rendo-export").string() +
+                            "' --operator 10 --password-stdin --record 1 --check 2>'" + (dir / "stderr").string() +
+                            "' >/dev/null";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    std::ifstream in(dir / "stderr", std::ios::binary);
+    std::stringstream err;
+    err << in.rdbuf();
+    EXPECT_NE(err.str().find("財務システムデータベースが見つかりません。\n" +
+                             (common / "TaveloZaimu" / "data" / "ACCDEF.FDB").string()),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(fs::exists(common));
+    EXPECT_TRUE(fs::is_empty(dir / "home"));
 }
 
 }  // namespace
