@@ -160,7 +160,7 @@ TEST_F(ExportToolTest, HelpDocumentsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--operator", "--password-file", "--password-stdin", "--server", "--record", "--data",
                                "--output", "--income-kind", "--tax-included", "--tax-excluded", "--breakdowns", "--list",
-                               "--check", "--preview", "--format", "--pdf", "--help"})
+                               "--check", "--preview", "--format", "--pdf", "--verify", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
