@@ -86,8 +86,16 @@ TDataSetUse CheckDataSetUse(const std::string& folder) {
     if (!info.ReadStatusFile(folder, use.Rec)) return use;
     ClearStaleInUseMark(folder, use.Rec);
     use.Status = use.Rec.STATUS;
-    use.Usable = use.Status == kDataFree ||
-                 (use.Status == kDataInUse && HolderOf(use.Rec) == TMarkHolder::ThisProcess);
+    switch (use.Status) {
+        case kDataInUse: use.Usable = HolderOf(use.Rec) == TMarkHolder::ThisProcess; break;
+        // The verifier's verdict and a failed opening hold nobody: the
+        // connection meets the damage itself, and the mark stays.
+        case kDataCannotOpen:
+        case kDataFree:
+        case kDataDamaged: use.Usable = true; break;
+        // Locked by an operator, or an operation on it in progress.
+        default: use.Usable = false; break;
+    }
     return use;
 }
 

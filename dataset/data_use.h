@@ -44,9 +44,13 @@ int HolderOperatorCode(const TDataInfomationRec& rec);
 bool ClearStaleInUseMark(const std::string& folder, TDataInfomationRec& rec);
 
 // What the status file of a stand-alone data set says before the data set
-// is used, a stale in-use mark cleared on the way. Usable when it is free,
-// when there is no status file yet (the connection writes one), or when the
-// mark is this process's own.
+// is used, a stale in-use mark cleared on the way. Not usable while a holder
+// has it: in use by another process (of this computer or another, or one
+// not named), locked by an operator, or an operation on it in progress
+// (saving, restoring, copying, ...). Usable when free, when there is no
+// status file yet (the connection writes one), when the mark is this
+// process's own, and when it is marked damaged (a verdict that holds nobody;
+// the mark stays, and the connection meets the damage itself).
 struct TDataSetUse {
     bool Usable = true;
     int Status = kDataFree;
