@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -616,9 +617,8 @@ bool ValidationNotRun(const db::FbError& e) {
     return false;
 }
 
-}  // namespace
-
-int RunVerifierChild() {
+// The verifier's work; what it found goes to standard output.
+int Validate() {
     std::string host, path, user, password;
     if (!std::getline(std::cin, host) || !std::getline(std::cin, path) || !std::getline(std::cin, user) ||
         !std::getline(std::cin, password)) {
@@ -640,9 +640,22 @@ int RunVerifierChild() {
         std::cout << e.what() << '\n';
         return ValidationNotRun(e) ? kFailed : kDamageFound;
     } catch (const std::exception& e) {
+        std::fill(password.begin(), password.end(), '\0');
         std::cout << e.what() << '\n';
         return kFailed;
     }
+}
+
+}  // namespace
+
+void RunVerifierChild() {
+    const int verdict = Validate();
+    std::cout.flush();
+    std::fflush(nullptr);
+    // The process ends here, without unloading the engine: the engine's own
+    // threads may still be winding the service down, and unloading it under
+    // them crashes. Nothing is left to write: the validation only reads.
+    ::_exit(verdict);
 }
 
 int TExportRunner::Verify(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,

@@ -49,11 +49,11 @@ TDataFolderProblem DataFolderProblem(const std::string& folder);
 inline constexpr const char* kVerifierChildOption = "--verify-child";
 // The verifier's side: reads the server (empty stand-alone), the database
 // path, the database user and password, one a line, from standard input,
-// validates the database through the services manager and prints what the
-// validation reports on standard output. Returns 0 sound, kDamageFound for
-// damage, kFailed when it could not validate. A crash of the database
-// engine on a damaged file ends only this process.
-int RunVerifierChild();
+// validates the database through the services manager, prints what the
+// validation reports on standard output and ends the process with 0 when
+// sound, kDamageFound for damage, kFailed when it could not validate. A
+// crash of the database engine on a damaged file ends only this process.
+[[noreturn]] void RunVerifierChild();
 
 // What the person chose for the statement: the options page (or the
 // command line) and the intermediate file.

@@ -102,7 +102,7 @@ int Review(TExportRunner& runner, zr::dataset::LogonRequest logon, const zr::too
 int main(int argc, char** argv) {
     // Run by --verify as its verifier: the database engine may crash on a
     // damaged file, which ends this child only.
-    if (argc == 2 && std::string(argv[1]) == zr::exporter::kVerifierChildOption) return zr::exporter::RunVerifierChild();
+    if (argc == 2 && std::string(argv[1]) == zr::exporter::kVerifierChildOption) zr::exporter::RunVerifierChild();
     // A termination request stops the run at its next step, so the data set
     // and the log-on record are still released in order. It is taken away
     // from every signal handler before any thread exists.
