@@ -916,8 +916,8 @@ TEST_F(ExportToolTest, ADataSetInUseByAnotherHolderIsRefusedAndItsMarkKept) {
     }
 }
 
-// A data folder that cannot be followed is refused with a message before
-// the log-on (the wrong password is never looked at), and never reaches the
+// A data folder that cannot be followed is refused with a message, before
+// the log-on (a wrong password is never looked at), and never reaches the
 // database engine: a loop of symbolic links, a missing folder, a file.
 TEST_F(ExportToolTest, ADataFolderThatCannotBeFollowedIsRefused) {
     fs::create_directories(dir_ / "loop");
@@ -935,12 +935,15 @@ TEST_F(ExportToolTest, ADataFolderThatCannotBeFollowedIsRefused) {
                                          ")はフォルダではありません。"},
     };
     const fs::path fresh = dir_ / "out" / "fresh.xml";
+    fs::create_directories(fresh.parent_path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.string());
         for (const char* mode : {"--output", "--verify", "--check"}) {
             std::vector<std::string> args = {"--operator", "10", "--password-stdin", "--data", c.folder.string(), mode};
             if (std::string(mode) == "--output") args.push_back(fresh.string());
-            const RunResult r = Exec(args, "not-the-password");
+            // With the right password the run would reach the engine; with a
+            // wrong one it shows that the folder is checked before the log-on.
+            const RunResult r = Exec(args, std::string(mode) == "--output" ? "demo" : "not-the-password");
             EXPECT_EQ(r.status, 2) << mode;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << mode << ": " << r.err;
             EXPECT_EQ(r.err.find("パスワード"), std::string::npos) << r.err;
