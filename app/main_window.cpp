@@ -476,6 +476,7 @@ int TForm1::SelectAndConnect(int syoriType, bool openFirst) {
             case exporter::TConnectRefusal::None: return result;
             case exporter::TConnectRefusal::NotConnected: refusal = "データの接続に失敗しました。\r"; break;
             case exporter::TConnectRefusal::NoPermission: refusal = "このデータを扱う権限がありません。\r"; break;
+            case exporter::TConnectRefusal::Blocked: refusal = runner_->BlockedText() + "\r\r"; break;
             case exporter::TConnectRefusal::OldVersion:
                 refusal = "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
                           d.RequiredVersion + "以降のデータを選択して下さい。\r\r";

@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "dataset/data_info.h"
 #include "dataset/data_module.h"
+#include "dataset/data_use.h"
 #include "dataset/db_errors.h"
 #include "db/firebird.h"
 #include "dialogs/message_boxes.h"
@@ -591,6 +592,9 @@ int TDataSentakuBox::CheckState(const std::string& folder, bool warnNoData, bool
     info.PlaceKind = list_.Mode;
     dataset::TDataInfomationRec rec;
     if (!info.ReadStatus(folder, rec)) return 0;
+    // A mark a process of this computer left when it ended without letting
+    // the data set go is cleared (and told) rather than shown as in use.
+    if (list_.Mode == 0) dataset::ClearStaleInUseMark(folder, rec);
     const int state = rec.STATUS;
     if (state == dataset::kDataCannotOpen) return state;
     if (state == dataset::kDataFree || (list_.Mode != 0 && state == dataset::kDataInUse)) return state;
@@ -611,9 +615,7 @@ void TDataSentakuBox::ShowBlockedState(const std::string& folder, int state, con
     if (state == dataset::kDataInUse)
         m.Message += QStringLiteral("\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。");
     m.MessageColor = Qt::red;
-    // The holder is kept as operator code + group x 10000.
-    const int groupBase = Env().GroupId * 10000;
-    const int opcode = groupBase > 0 ? rec.OPCODE % groupBase : rec.OPCODE;
+    const int opcode = dataset::HolderOperatorCode(rec);
     m.Details = {QStringLiteral("【データフォルダ】"), QStringLiteral("　") + Q(folder), QString(),
                  QStringLiteral("【オペレータ】"), QStringLiteral("　%1").arg(opcode), QString(),
                  QStringLiteral("【オペレータ名】"), QStringLiteral("　") + Q(rec.OPERATOR)};

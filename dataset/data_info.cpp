@@ -16,7 +16,9 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 
 namespace zr::dataset {
 
@@ -53,6 +55,13 @@ constexpr const char* kDataListExTable = "DATALIST_EX";
 
 int ToInt(std::string_view s) {
     int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && end == s.data() + s.size() ? v : 0;
+}
+
+// A process id or start time as stored; 0 when it is none.
+std::uint64_t ToUnsigned(std::string_view s) {
+    std::uint64_t v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && end == s.data() + s.size() ? v : 0;
 }
@@ -302,10 +311,13 @@ bool TDataInfomation::ReadFromSystem(const std::string& server, const std::strin
 
 bool TDataInfomation::ReadFromStatusFile(const std::string& server, const std::string& folder,
                                          TDataInfomationRec& rec) {
-    const bool databaseExists = fs::exists(DatabaseFile(folder));
+    // A folder that cannot be followed (a loop of symbolic links) holds neither.
+    std::error_code ec;
     const fs::path statusFile = StatusFile(folder);
-    if (!databaseExists && !fs::exists(statusFile)) return false;
-    if (databaseExists && !fs::exists(statusFile) && UniversalPath(folder) == folder) {
+    const bool databaseExists = fs::exists(DatabaseFile(folder), ec);
+    const bool statusExists = fs::exists(statusFile, ec);
+    if (!databaseExists && !statusExists) return false;
+    if (databaseExists && !statusExists && UniversalPath(folder) == folder) {
         // Connecting and disconnecting with the status update writes the
         // status file of a data set that has none yet.
         TDM& dm = DM();
@@ -315,7 +327,15 @@ bool TDataInfomation::ReadFromStatusFile(const std::string& server, const std::s
         }
         dm.AccDatDisConnected(folder, true, false);
     }
+    ReadStatusFile(folder, rec);
+    return true;
+}
 
+bool TDataInfomation::ReadStatusFile(const std::string& folder, TDataInfomationRec& rec) const {
+    rec.Init();
+    const std::string statusFile = StatusFile(folder);
+    std::error_code ec;
+    if (!fs::is_regular_file(statusFile, ec)) return false;
     const platform::IniFile ini(statusFile);
     const std::string_view sts = kStatusSection, info = kInfoSection;
     rec.STATUS = std::uint8_t(ini.ReadInteger(sts, "STATUS", kDataFree));
@@ -324,6 +344,9 @@ bool TDataInfomation::ReadFromStatusFile(const std::string& server, const std::s
     rec.SHARE_STATUS = std::uint8_t(ini.ReadInteger(sts, "SHARE_STATUS", kShareNotTaken));
     rec.SHARE_OPCODE = ini.ReadInteger(sts, "SHARE_OPCODE", 0);
     rec.SHARE_OPERATOR = ini.ReadString(sts, "SHARE_OPERATOR");
+    rec.HOLDER_HOST = ini.ReadString(sts, "HOLDER_HOST");
+    rec.HOLDER_PID = ToUnsigned(ini.ReadString(sts, "HOLDER_PID"));
+    rec.HOLDER_START = ToUnsigned(ini.ReadString(sts, "HOLDER_START"));
     rec.UPDATE_LOCK = ini.ReadInteger(sts, "UPDATE_LOCK", 0);
 
     rec.DATALISTNAME = ini.ReadString(info, "DATALISTNAME");
@@ -375,6 +398,11 @@ bool TDataInfomation::WriteIniFile(const std::string& folder, std::string_view s
             if (r.SHARE_OPCODE != 0) {
                 lines.push_back(line("SHARE_OPCODE", r.SHARE_OPCODE));
                 lines.push_back(line("SHARE_OPERATOR", r.SHARE_OPERATOR));
+            }
+            if (r.HOLDER_PID != 0) {
+                lines.push_back(line("HOLDER_HOST", r.HOLDER_HOST));
+                lines.push_back(line("HOLDER_PID", r.HOLDER_PID));
+                lines.push_back(line("HOLDER_START", r.HOLDER_START));
             }
             lines.push_back(line("UPDATE_LOCK", r.UPDATE_LOCK));
             ini.WriteSection(kStatusSection, lines);
@@ -429,6 +457,15 @@ bool TDataInfomation::SetStatusPair(const std::string& folder, std::string_view 
     if (!fs::is_directory(platform::SjisToFsPath(ExcludeTrailingDelimiter(folder)))) return false;
     const std::string_view sts = kStatusSection;
     if (!WriteIniValue(folder, sts, false, std::to_string(status), statusKey)) return false;
+    if (statusKey == "STATUS") {
+        // The process named belongs to the in-use mark alone.
+        const bool inUse = status == kDataInUse;
+        const platform::TProcessStamp own = platform::OwnProcess();
+        if (!WriteIniValue(folder, sts, !inUse, platform::HostName(), "HOLDER_HOST") ||
+            !WriteIniValue(folder, sts, !inUse, std::to_string(own.Pid), "HOLDER_PID") ||
+            !WriteIniValue(folder, sts, !inUse, std::to_string(own.Start), "HOLDER_START"))
+            return false;
+    }
     if (status == kDataFree)
         return WriteIniValue(folder, sts, true, {}, opcodeKey) && WriteIniValue(folder, sts, true, {}, operatorKey);
     return WriteIniValue(folder, sts, false, std::to_string(Env().LogonCode), opcodeKey) &&
@@ -445,15 +482,11 @@ bool TDataInfomation::SetShareStatus(const std::string& folder, int status) {
 
 bool TDataInfomation::RefreshIniFile(const std::string& folder, std::string_view section) {
     Rec.Init();
-    if (section.empty()) {
-        if (UniversalPath(folder) != folder) return false;
-        // The connection round trip in status-writing mode rewrites both sections.
-        TDM& dm = DM();
-        if (!dm.fnAccDatConnected({}, folder, true)) return false;
-        dm.AccDatDisConnected(folder, true, false);
-        return true;
-    }
-    if (platform::IniNamesEqual(section, kInfoSection)) {
+    if (section.empty() && UniversalPath(folder) != folder) return false;
+    // Both sections are the data set's facts with the status of a free data
+    // set: an explicit rewrite, which also clears a mark left behind by
+    // another holder (the connection's own marking leaves such a mark alone).
+    if (section.empty() || platform::IniNamesEqual(section, kInfoSection)) {
         DataSetVisit visit({}, folder);
         if (!visit.Connected() || !GetDataInfoRec(Rec)) return false;
     }

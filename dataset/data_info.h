@@ -33,6 +33,14 @@ struct TDataInfomationRec {
     std::uint8_t SHARE_STATUS = kShareNotTaken;
     std::int32_t SHARE_OPCODE = 0;
     std::string SHARE_OPERATOR;
+    // The process that marked the data set in use (STATUS 2): its computer,
+    // process id and the process's start time, so that a mark left by a
+    // process that ended without letting the data set go is told from one
+    // still held. The accounting product reads past these keys; a mark
+    // without them names no process.
+    std::string HOLDER_HOST;
+    std::int64_t HOLDER_PID = 0;
+    std::uint64_t HOLDER_START = 0;
     std::int32_t UPDATE_LOCK = 0;  // DATALOCK of ACCDEF1
     std::string DATALISTNAME;      // ENTTEXT
     std::string CODE;              // SCODE1 (DATACODE in the system lists)
@@ -102,6 +110,8 @@ public:
     bool ReadIniFile(const std::string& server, const std::string& folder, TDataInfomationRec& rec);
     // ReadIniFile on the current server.
     bool ReadStatus(const std::string& folder, TDataInfomationRec& rec);
+    // Reads the status file alone, as it is; false when there is none.
+    bool ReadStatusFile(const std::string& folder, TDataInfomationRec& rec) const;
     // Copies rec into Rec and writes Rec to the status file: section
     // kStatusSection, kInfoSection or "" for both. Only for PlaceKind 0 or
     // above 2; nothing for an empty folder. False when the file cannot be written.
@@ -111,14 +121,17 @@ public:
     bool WriteIniValue(const std::string& folder, std::string_view section, bool del, std::string_view value,
                        std::string_view key);
     // Sets STATUS (or SHARE_STATUS) in the status file; status 1 removes the
-    // holder, any other records the logged-on operator as holder. Only for
+    // holder, any other records the logged-on operator as holder (and, for
+    // the in-use status, this process; for any other it removes the
+    // process a former in-use mark named). Only for
     // PlaceKind 0 or above 2. False when the status file cannot be written
     // (the folder is gone).
     bool SetDataStatus(const std::string& folder, int status);
     bool SetShareStatus(const std::string& folder, int status);
     // Rewrites the status file from the data set: kInfoSection from the
-    // database, kStatusSection as a free data set, "" both sections through a
-    // connection round trip. False when the data set could not be read.
+    // database, kStatusSection as a free data set, "" both (the status as a
+    // free data set, whoever marked it). False when the data set could not
+    // be read.
     bool RefreshIniFile(const std::string& folder, std::string_view section);
     // Stores the list name (rec's, or the database's when rec's is blank; 40
     // bytes at most) and the update lock in the data set's ACCDEF1. False

@@ -9,6 +9,7 @@
 
 #include "core/calendar.h"
 #include "dataset/data_info.h"
+#include "dataset/data_use.h"
 #include "dataset/db_errors.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
@@ -333,10 +334,19 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
             TDataInfomation info;
             TDataInfomationRec rec;
             if (info.GetDataInfoRec(rec)) {
-                rec.STATUS = 2;
-                rec.OPCODE = env.LogonCode;
-                rec.OPERATOR = env.OperatorName;
-                info.WriteIniFile(dir, "", rec);
+                // Only a free data set (or one this process or a dead one of
+                // this computer marked) is marked in use by this process; any
+                // other mark stays as it is, and only the facts are written.
+                TDataInfomationRec now;
+                if (!info.ReadStatusFile(dir, now) || MayMarkInUse(now)) {
+                    rec.STATUS = kDataInUse;
+                    rec.OPCODE = env.LogonCode;
+                    rec.OPERATOR = env.OperatorName;
+                    SetHolderToThisProcess(rec);
+                    info.WriteIniFile(dir, "", rec);
+                } else {
+                    info.WriteIniFile(dir, TDataInfomation::kInfoSection, rec);
+                }
             }
         }
         return IBDatabaseDAT.Connected();
@@ -351,17 +361,20 @@ bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, 
     return false;
 }
 
-bool TDM::AccDatDisConnected(const std::string& folder, bool updateInfo, bool dataList) {
+bool TDM::AccDatDisConnected(const std::string& folder, bool updateInfo, [[maybe_unused]] bool dataList) {
     const std::string dir = folder.empty() ? Env().CurrentDataDir : folder;
     // On a server the record is not written anywhere (the status file is the
     // stand-alone data set's), and its reading was done when connecting: it
-    // is not read again (eight round trips).
-    if ((updateInfo || dataList) && Env().ConnectMode == kStandAlone && IBDatabaseDAT.Connected()) {
+    // is not read again (eight round trips). Stand-alone the data set is
+    // marked free again only when the mark in its status file is this
+    // process's own: another holder's mark is never cleared.
+    if (updateInfo && Env().ConnectMode == kStandAlone && IBDatabaseDAT.Connected()) {
         TDataInfomation info;
-        TDataInfomationRec rec;
-        if (info.GetDataInfoRec(rec)) {
-            rec.STATUS = 1;
-            if (updateInfo && Env().ConnectMode == kStandAlone) info.WriteIniFile(dir, "", rec);
+        TDataInfomationRec now, rec;
+        if (info.ReadStatusFile(dir, now) && now.STATUS == kDataInUse && HolderOf(now) == TMarkHolder::ThisProcess &&
+            info.GetDataInfoRec(rec)) {
+            rec.STATUS = kDataFree;
+            info.WriteIniFile(dir, "", rec);
         }
     }
     IBTransactionDATSS.Rollback();
@@ -620,6 +633,11 @@ bool TDM::VerifyDataSet(const std::string& host, const std::string& folder, bool
         platform::ShowMessage(platform::MsgType::Error,
                               "データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行っている場合は、"
                               "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。");
+    MarkDamaged(folder);
+    return false;
+}
+
+void TDM::MarkDamaged(const std::string& folder) {
     try {
         int rec = 0, child = 0;
         DataListNumbers(folder, rec, child);
@@ -637,10 +655,9 @@ bool TDM::VerifyDataSet(const std::string& host, const std::string& folder, bool
     }
     try {
         TDataInfomation info;
-        info.SetDataStatus(folder, 10);
+        info.SetDataStatus(folder, kDataDamaged);
     } catch (const std::exception&) {
     }
-    return false;
 }
 
 bool TDM::CallVerifier(const std::string& host, const std::string& folder, bool force, bool silent) {

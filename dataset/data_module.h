@@ -139,8 +139,9 @@ public:
     // last one leaves).
     void DeleteLogonInfo();
     // Connects the data set in the folder (empty: the current data folder).
-    // With updateInfo the status record is marked in use (and written to the
-    // status file stand-alone). False after the report.
+    // With updateInfo the status record is marked in use by this process
+    // (written to the status file stand-alone) unless another holder's mark
+    // or another status is there, which stays. False after the report.
     bool fnAccDatConnected(const std::string& host = {}, const std::string& folder = {}, bool updateInfo = true);
     // How fnAccDatConnected attaches the data set in the folder (empty: the
     // current data folder) on the host (empty: the settings' host).
@@ -157,7 +158,8 @@ public:
     // client library.
     void DropAheadConnection() noexcept;
     // Disconnects the data set; with updateInfo its status record is marked
-    // free (status file written stand-alone). Always true.
+    // free (status file written stand-alone) when the mark is this
+    // process's own. Always true.
     bool AccDatDisConnected(const std::string& folder = {}, bool updateInfo = true, bool dataList = false);
     // Reads AccInfo from the connected data set. basicsRead, when given, is
     // called as soon as the basic settings record (ACCDEF1) is read and its
@@ -173,6 +175,10 @@ public:
     // The data verifier of the process hooks: verifies, and marks a damaged
     // data set (data list and status file) unless it passes.
     bool VerifyDataSet(const std::string& host, const std::string& folder, bool silent);
+    // Marks the data set damaged: its data-list entry (DATA_STATUS 1) and,
+    // stand-alone, its status file (STATUS 10). A mark that cannot be
+    // written is left out: the verdict stands without it.
+    void MarkDamaged(const std::string& folder);
     // Calls the verifier when forced or when verification is switched on.
     bool CallVerifier(const std::string& host, const std::string& folder, bool force, bool silent);
     // Whether a data set's database file exists: on this computer

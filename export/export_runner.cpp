@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/text.h"
 #include "dataset/data_list.h"
 #include "dataset/data_module.h"
+#include "dataset/data_use.h"
 #include "dataset/db_errors.h"
 #include "export/statement_stage.h"
 #include "export/syotokuzei_data_export.h"
@@ -21,10 +26,13 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/system_errors.h"
 #include "platform/xml_save_doc.h"
 #include "startup/app_info.h"
 #include "startup/startup_env.h"
+#include "startup/utils.h"
 
 namespace zr::exporter {
 
@@ -391,6 +399,19 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
     dataset::TDM& dm = dataset::DM();
     DisconnectDataSet();
     startup::Env().CurrentDataDir = folder;
+    blockedText_.clear();
+    // The status file's mark is respected before the data set is connected:
+    // a mark a dead process of this computer left is cleared (and told),
+    // any other holder's refuses the data set.
+    if (startup::Env().ConnectMode == startup::kStandAlone) {
+        const dataset::TDataSetUse use = dataset::CheckDataSetUse(folder);
+        if (!use.Usable) {
+            blockedText_ = dataset::BlockedDataSetText(folder, use.Status, use.Rec);
+            ledger::StopSettlementPrefetch();
+            dm.DropAheadConnection();
+            return TConnectRefusal::Blocked;
+        }
+    }
     if (readAhead_) ledger::WaitSettlementPrefetchAttached();
     if (!dm.fnAccDatConnected({}, folder, true)) {
         ledger::StopSettlementPrefetch();
@@ -427,7 +448,39 @@ void TExportRunner::DisconnectDataSet() {
     dataFolder_.clear();
 }
 
+TDataFolderProblem DataFolderProblem(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? TDataFolderProblem::None : TDataFolderProblem::NotAFolder;
+    switch (errno) {
+        case ENOENT: return TDataFolderProblem::Missing;
+        case ENOTDIR: return TDataFolderProblem::NotAFolder;
+        case ELOOP: return TDataFolderProblem::LinkLoop;
+        default: return TDataFolderProblem::Unreachable;
+    }
+}
+
+bool TExportRunner::CheckDataFolder(const std::string& folder) {
+    const std::string shown = platform::SjisToUtf8(folder);
+    switch (DataFolderProblem(folder)) {
+        case TDataFolderProblem::None: return true;
+        case TDataFolderProblem::Missing:
+            return Failed(MsgType::Error, "会計データのフォルダ(" + shown + ")が見つかりません。\r");
+        case TDataFolderProblem::NotAFolder:
+            return Failed(MsgType::Error, "会計データのフォルダに指定された(" + shown +
+                                              ")はフォルダではありません。\r会計データのフォルダを指定してください。\r");
+        case TDataFolderProblem::LinkLoop:
+            return Failed(MsgType::Error, "会計データのフォルダ(" + shown +
+                                              ")をたどれません。\rシンボリックリンクが循環しています。\r");
+        case TDataFolderProblem::Unreachable:
+            // errno is still the one of the folder's look-up.
+            return Failed(MsgType::Error, "会計データのフォルダ(" + shown + ")を参照できません。\r" +
+                                              platform::SystemErrorText(errno) + "\r");
+    }
+    return true;
+}
+
 bool TExportRunner::ConnectDataSet(const std::string& folder) {
+    if (!CheckDataFolder(folder)) return false;
     switch (Connect(folder)) {
         case TConnectRefusal::None: break;
         case TConnectRefusal::NotConnected:
@@ -435,6 +488,7 @@ bool TExportRunner::ConnectDataSet(const std::string& folder) {
             // missing, damaged or held by another program.
             return Failed(MsgType::Error, "データの接続に失敗しました。\rデータフォルダ:" + platform::SjisToUtf8(folder) + "\r");
         case TConnectRefusal::NoPermission: return Failed(MsgType::Error, "このデータを扱う権限がありません。\r");
+        case TConnectRefusal::Blocked: return Failed(MsgType::Error, blockedText_);
         case TConnectRefusal::OldVersion:
             return Failed(MsgType::Error, "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
                                               descriptor_->RequiredVersion + "以降のデータを選択して下さい。\r");
@@ -590,9 +644,13 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
     // the connections to it (the data module's, then the trial balance's
     // own) are made while the log-on finishes.
     std::optional<std::string> chosen = folder;
+    // A folder named on the command line is checked before anything else.
+    if (!record && !CheckDataFolder(folder)) return false;
     logon.AlsoRead = [&] {
         if (record) chosen = FolderOfRecord(*record);
-        if (!chosen) return;
+        // A folder that cannot be followed is not handed to the engine; the
+        // connection reports it.
+        if (!chosen || DataFolderProblem(*chosen) != TDataFolderProblem::None) return;
         dataset::TDM& dm = dataset::DM();
         ledger::AttachSettlementPrefetch(dm.DataSetParams({}, *chosen), dm.ConnectDataSetAhead(*chosen));
     };
@@ -640,6 +698,147 @@ int TExportRunner::Run(dataset::LogonRequest logon, std::optional<int> record, c
     }
     Release();
     return result_;
+}
+
+namespace {
+
+// Errors of the services manager that say the database could not be
+// validated (not reached, not opened, not allowed, held elsewhere), as
+// opposed to what it found in the database.
+bool ValidationNotRun(const db::FbError& e) {
+    constexpr std::int64_t kIoError = 335544344, kIoOpen = 335544734, kIoAccess = 335544739;
+    if (e.Has(kIoError) && (e.Has(kIoOpen) || e.Has(kIoAccess))) return true;
+    for (std::int64_t code : {335544325LL /* bad parameters */, 335544472LL /* log-in refused */,
+                              335544352LL /* no privilege */, 335544721LL /* network */,
+                              335544375LL /* unavailable */, 335544563LL /* no such service */,
+                              335545107LL /* opened by a server */, 335544345LL /* lock conflict */,
+                              335544453LL /* in use */, 335544510LL /* lock time-out */,
+                              335544528LL /* shut down */})
+        if (e.Has(code)) return true;
+    return false;
+}
+
+// The verifier's work; what it found goes to standard output.
+int Validate() {
+    std::string host, path, user, password;
+    if (!std::getline(std::cin, host) || !std::getline(std::cin, path) || !std::getline(std::cin, user) ||
+        !std::getline(std::cin, password)) {
+        std::cout << "検証するデータベースが渡されませんでした。\n";
+        return kFailed;
+    }
+    try {
+        const std::vector<std::string> lines = db::ValidateDatabase(host, path, user, password);
+        std::fill(password.begin(), password.end(), '\0');
+        bool damage = false;
+        for (const std::string& line : lines) {
+            if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+            std::cout << line << '\n';
+            damage = true;
+        }
+        return damage ? kDamageFound : kCreated;
+    } catch (const db::FbError& e) {
+        std::fill(password.begin(), password.end(), '\0');
+        std::cout << e.what() << '\n';
+        return ValidationNotRun(e) ? kFailed : kDamageFound;
+    } catch (const std::exception& e) {
+        std::fill(password.begin(), password.end(), '\0');
+        std::cout << e.what() << '\n';
+        return kFailed;
+    }
+}
+
+}  // namespace
+
+void RunVerifierChild() {
+    const int verdict = Validate();
+    std::cout.flush();
+    std::fflush(nullptr);
+    // The process ends here, without unloading the engine: the engine's own
+    // threads may still be winding the service down, and unloading it under
+    // them crashes. Nothing is left to write: the validation only reads.
+    ::_exit(verdict);
+}
+
+int TExportRunner::Verify(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+                          const fs::path& program) {
+    result_ = kCreated;
+    int verdict = kFailed;
+    try {
+        std::optional<std::string> chosen = folder;
+        // The record's folder is looked up within the log-on; nothing
+        // connects the data set in this process.
+        logon.AlsoRead = [&] {
+            if (record) chosen = FolderOfRecord(*record);
+        };
+        if (CreateDescriptor(0, {}, false)) {
+            // No file is written: the linkage settings stay as they were.
+            descriptor_->KeepSettings = false;
+            if ((record || CheckDataFolder(folder)) && StartEngine() && LogOn(std::move(logon)) && chosen &&
+                CheckDataFolder(*chosen))
+                verdict = VerifyFolder(*chosen, program);
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(MsgType::Error, e.what());
+        verdict = kFailed;
+    }
+    if (verdict == kFailed && result_ == kCancelled) verdict = kCancelled;
+    Release();
+    return verdict;
+}
+
+int TExportRunner::VerifyFolder(const std::string& folder, const fs::path& program) {
+    const startup::TStartupEnv& env = startup::Env();
+    const bool standAlone = env.ConnectMode == startup::kStandAlone;
+    const std::string shownFolder = platform::SjisToUtf8(folder);
+    const std::string path = startup::ExcludeTrailingDelimiter(folder) + "/" + env.AppInfo.DataFile;
+    if (standAlone) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            Failed(MsgType::Error, "このフォルダには財務データがありません。\rデータフォルダ:" + shownFolder + "\r");
+            return kFailed;
+        }
+        // The validation needs the database to itself: a data set another
+        // holder has in use is refused as for the export, a stale mark is
+        // cleared first.
+        const dataset::TDataSetUse use = dataset::CheckDataSetUse(folder);
+        if (!use.Usable) {
+            Failed(MsgType::Error, dataset::BlockedDataSetText(folder, use.Status, use.Rec));
+            return kFailed;
+        }
+    }
+    if (Cancelled()) return kCancelled;
+    const std::string input = (standAlone ? std::string() : env.HostName) + "\n" + path + "\n" + env.DbUser + "\n" +
+                              env.DbPassword + "\n";
+    const platform::TChildOutcome child =
+        platform::RunChild(program, {kVerifierChildOption}, input, [] { return g_cancel.load(); });
+    std::string report = child.Output;
+    std::replace(report.begin(), report.end(), '\n', '\r');
+    if (child.Stopped) {
+        Cancelled();
+        return kCancelled;
+    }
+    if (!child.Started) {
+        Failed(MsgType::Error, "データ検証を開始できませんでした。\r" + child.Error + "\r");
+        return kFailed;
+    }
+    if (child.Exited && child.Code == kCreated) {
+        ShowMessage(MsgType::Information, "データ検証の結果、問題は見つかりませんでした。\rデータフォルダ:" + shownFolder + "\r");
+        return kCreated;
+    }
+    if (child.Exited && child.Code != kDamageFound) {
+        Failed(MsgType::Error, "データ検証を実行できませんでした。\rデータフォルダ:" + shownFolder + "\r" + report);
+        return kFailed;
+    }
+    // Damage reported, or the engine ended the verifier on the file.
+    std::string text = "データ検証の結果、このデータは破損している恐れがあります。\rデータフォルダ:" + shownFolder + "\r";
+    if (!child.Exited)
+        text += "検証中にデータベースエンジンが異常終了しました(シグナル " + std::to_string(child.Signal) + ")。\r";
+    text += report;
+    text += "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。\r";
+    ShowMessage(MsgType::Error, text);
+    dataset::TDM& dm = dataset::DM();
+    if (dm.fnAccDefConnected({}, true)) dm.MarkDamaged(folder);
+    return kDamageFound;
 }
 
 void TExportRunner::Release() noexcept {

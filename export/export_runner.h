@@ -19,6 +19,8 @@ namespace zr::exporter {
 // Result codes of an export, the same the wizard hands its caller and the
 // command-line tool exits with.
 enum ExportResult : int { kCreated = 0, kCancelled = 1, kFailed = 2 };
+// Result code of a verification that found the data set damaged (0: sound).
+constexpr int kDamageFound = 3;
 
 // One data set of the data list as a listing shows it. Text is Shift_JIS.
 struct TDataSetEntry {
@@ -33,7 +35,25 @@ enum class TConnectRefusal {
     NotConnected,  // the database could not be connected or its facts read
     NoPermission,  // the operator may not use the data set
     OldVersion,    // the data version is below the one this program needs
+    Blocked,       // its status file marks it in use by another holder, or in another blocking state
 };
+
+// What is wrong with a data set's folder, checked before anything opens a
+// database in it: the database engine, which runs inside the program, must
+// never be handed a path it cannot follow.
+enum class TDataFolderProblem { None, Missing, NotAFolder, LinkLoop, Unreachable };
+TDataFolderProblem DataFolderProblem(const std::string& folder);
+
+// The hidden option with which a program runs itself as the verifier of a
+// data set (RunVerifierChild).
+inline constexpr const char* kVerifierChildOption = "--verify-child";
+// The verifier's side: reads the server (empty stand-alone), the database
+// path, the database user and password, one a line, from standard input,
+// validates the database through the services manager, prints what the
+// validation reports on standard output and ends the process with 0 when
+// sound, kDamageFound for damage, kFailed when it could not validate. A
+// crash of the database engine on a damaged file ends only this process.
+[[noreturn]] void RunVerifierChild();
 
 // What the person chose for the statement: the options page (or the
 // command line) and the intermediate file.
@@ -124,6 +144,10 @@ public:
     // Connect with the tool's messages, and individuals only, as leaving the
     // data page checks.
     bool ConnectDataSet(const std::string& folder);
+    // The reason of the last Blocked refusal, as a person reads it (UTF-8).
+    const std::string& BlockedText() const { return blockedText_; }
+    // The folder check (DataFolderProblem) with the tool's messages.
+    bool CheckDataFolder(const std::string& folder);
     // Fills the descriptor from the connected data set and the choice.
     bool FillDescriptor(const TExportChoice& choice);
     // Writes the intermediate file (system, basic and data sections) and
@@ -177,6 +201,16 @@ public:
     int Review(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
                const TExportChoice& choice, TStatementReview& review);
 
+    // Verifies the data set of the record (or the folder) after the
+    // start-up and log-on, through the services manager in a child process
+    // (program run with kVerifierChildOption), so that the database engine
+    // crashing on a damaged file ends only the child. The data set is not
+    // connected by this process. A damaged data set is marked as the data
+    // module's verifier marks it. Returns kCreated when it is sound,
+    // kDamageFound when damage was found, kFailed or kCancelled otherwise.
+    int Verify(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
+               const std::filesystem::path& program);
+
     // Disconnects in order (also done when the runner goes). Never throws.
     void Release() noexcept;
 
@@ -214,6 +248,8 @@ private:
     // Start-up, log-on, the data set of the record (or the folder) and the
     // choice; the output file is checked before and after the log-on when
     // the run writes one.
+    // Verify on the folder once the log-on stands.
+    int VerifyFolder(const std::string& folder, const std::filesystem::path& program);
     bool Prepare(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
                  const TExportChoice& choice, bool writes);
 
@@ -223,6 +259,7 @@ private:
     std::string dataFolder_;  // the connected data set
     // The folders of the data list, read once after the log-on for the file checks.
     std::optional<std::vector<std::string>> dataListFolders_;
+    std::string blockedText_;
     // A headless run reads the trial balance ahead once the data set may be
     // used, in the tax treatment chosen (none: the data set's own).
     bool readAhead_ = false;

@@ -5,6 +5,8 @@
 #include "dataselect/data_sentaku_box.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -20,6 +22,8 @@
 #include "dataset/data_module.h"
 #include "dialogs/message_boxes.h"
 #include "platform/codec.h"
+#include "platform/folders.h"
+#include "platform/ini.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
 #include "support/demo_environment.h"
@@ -236,6 +240,37 @@ TEST_P(DataSentakuBoxTest, EnterF12AndDoubleClickChooseTheDataSet) {
         EXPECT_TRUE(Same(Env().SelectedRegPath, Folder(c.record)));
         EXPECT_TRUE(messages_.entries.empty());
     }
+}
+
+// A data set left marked in use by a program of this computer that ended
+// without letting it go (killed, or the engine crashed inside it) is chosen
+// as a free one: the mark is cleared and the person told, with the data
+// set's folder and name and the advice to verify it.
+TEST_P(DataSentakuBoxTest, AStaleInUseMarkOfAnEndedProcessIsClearedWithAMessage) {
+    if (GetParam() != Mode::StandAlone) GTEST_SKIP() << "the status file belongs to stand-alone data sets";
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    platform::IniFile status(fs::path(Folder(3)) / "ACCDAT.ini");
+    status.WriteSection("DATASTS", {"STATUS=2", "OPCODE=10", "OPERATOR=demo", "SHARE_STATUS=1",
+                                    "HOLDER_HOST=" + platform::HostName(), "HOLDER_PID=" + std::to_string(ended),
+                                    "UPDATE_LOCK=0"});
+    const std::string name = platform::SjisToUtf8(status.ReadString("DATAINFO", "DATALISTNAME"));
+    ModalDriver driver({[](TDataSentakuBox* box) {
+        box->Grid()->setCurrentIndex(box->Model()->index(2, colNo));
+        Key(box, Qt::Key_Return);
+    }});
+    EXPECT_EQ(Run(driver), 1);
+    EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(3)));
+    EXPECT_TRUE(driver.Boxes.empty()) << driver.Boxes.join("|").toStdString();
+    EXPECT_EQ(status.ReadString("DATASTS", "STATUS"), "1");
+    EXPECT_EQ(status.ReadString("DATASTS", "HOLDER_PID"), "");
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    const std::string& told = messages_.entries[0].text;
+    EXPECT_NE(told.find("データの使用中の状態をクリアしました。"), std::string::npos) << told;
+    EXPECT_NE(told.find("【データフォルダ】\r　" + platform::SjisToUtf8(Folder(3)) + "\r"), std::string::npos) << told;
+    EXPECT_NE(told.find("【データ名】\r　" + name + "\r"), std::string::npos) << told;
+    EXPECT_NE(told.find("データの検証を行って下さい。"), std::string::npos) << told;
 }
 
 // Stand-alone the data set's status file holds the verifier's verdict and

@@ -17,7 +17,9 @@
 #include "startup/startup_env.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/ini.h"
+#include "platform/process.h"
 #include "support/message_recorder.h"
 #include "support/temp_dir.h"
 
@@ -250,6 +252,35 @@ TEST_F(DataInfoStatusFile, StatusFlagsRecordAndClearTheHolder) {
     // A folder that is gone (a deleted shared area) is not written.
     EXPECT_FALSE(info.SetDataStatus((dir_ / "gone").string(), 7));
     EXPECT_FALSE(fs::exists(dir_ / "gone"));
+}
+
+// The in-use mark names the process that set it (computer, id, start
+// time); the mark's end takes the process away with it, and no other
+// status names one.
+TEST_F(DataInfoStatusFile, TheInUseMarkNamesItsProcess) {
+    const std::string folder = Folder("DATA/0016");
+    TDataInfomation info;
+    TDataInfomationRec rec = FullRecord();
+    rec.HOLDER_HOST = "keiri-pc2";
+    rec.HOLDER_PID = 4242;
+    rec.HOLDER_START = 123456789012ULL;
+    ASSERT_TRUE(info.WriteIniFile(folder, "", rec));
+    TDataInfomationRec back;
+    ASSERT_TRUE(info.ReadStatusFile(folder, back));
+    EXPECT_EQ(back, rec);
+
+    const platform::IniFile ini(TDataInfomation::StatusFile(folder));
+    const platform::TProcessStamp own = platform::OwnProcess();
+    ASSERT_TRUE(info.SetDataStatus(folder, kDataInUse));
+    EXPECT_EQ(ini.ReadString("DATASTS", "HOLDER_HOST"), platform::HostName());
+    EXPECT_EQ(ini.ReadString("DATASTS", "HOLDER_PID"), std::to_string(own.Pid));
+    EXPECT_EQ(ini.ReadString("DATASTS", "HOLDER_START"), std::to_string(own.Start));
+    for (int status : {kDataDamaged, kDataFree}) {
+        ASSERT_TRUE(info.SetDataStatus(folder, status));
+        for (const char* key : {"HOLDER_HOST", "HOLDER_PID", "HOLDER_START"})
+            EXPECT_EQ(ini.ReadString("DATASTS", key, "gone"), "gone") << status << key;
+    }
+    EXPECT_FALSE(info.ReadStatusFile(Folder("DATA/0017"), back));
 }
 
 TEST_F(DataInfoStatusFile, SyncShareStatusChangesOnlyWhatDiffers) {

@@ -4,6 +4,8 @@
 #include "dataset/data_module.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -18,8 +20,10 @@
 #include "dataset/data_info.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
+#include "startup/utils.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
 #include "support/demo_environment.h"
@@ -438,6 +442,56 @@ TEST_P(DataModuleTest, AFailedConnectionIsLoggedWithItsOperationAndNoPassword) {
     for (const auto& file : fs::directory_iterator(Env().LogDir))
         EXPECT_EQ(platform::ReadFileBytes(file.path()).find(Env().DbPassword), std::string::npos) << file.path();
     for (const auto& m : messages_.entries) EXPECT_EQ(m.text.find(Env().DbPassword), std::string::npos);
+}
+
+// The connection marks only a free data set in use, naming this process,
+// and lets go only its own mark: another holder's mark stays byte for byte
+// through a connection and a disconnection of this process, and a mark
+// left by a process of this computer that has ended is taken over.
+TEST_P(DataModuleTest, OnlyThisProcesssOwnInUseMarkIsSetAndCleared) {
+    if (GetParam() != Mode::StandAlone) GTEST_SKIP() << "the status file belongs to stand-alone data sets";
+    LogOnOperator(10, "demo");
+    const std::string folder = Folder();
+    const std::string file = (fs::path(folder) / "ACCDAT.ini").string();
+    const auto section = [&] { return startup::ReadIniSection(file, "DATASTS"); };
+
+    ASSERT_TRUE(DM().fnAccDatConnected({}, folder, true));
+    platform::IniFile own(file);
+    EXPECT_EQ(own.ReadString("DATASTS", "STATUS"), "2");
+    EXPECT_EQ(own.ReadString("DATASTS", "HOLDER_PID"), std::to_string(getpid()));
+    EXPECT_EQ(own.ReadString("DATASTS", "HOLDER_HOST"), platform::HostName());
+    DM().AccDatDisConnected(folder, true, false);
+    EXPECT_EQ(section(), "STATUS=1\r\nSHARE_STATUS=1\r\nUPDATE_LOCK=0\r\n");
+
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const struct {
+        const char* holder;
+        std::string lines;
+        bool taken;
+    } cases[] = {
+        {"another computer", "STATUS=2\r\nOPCODE=12\r\nHOLDER_HOST=keiri-pc2\r\nHOLDER_PID=4242\r\nUPDATE_LOCK=0\r\n", false},
+        {"a running process of this computer",
+         "STATUS=2\r\nOPCODE=12\r\nHOLDER_HOST=" + platform::HostName() + "\r\nHOLDER_PID=" + std::to_string(getppid()) +
+             "\r\nUPDATE_LOCK=0\r\n",
+         false},
+        {"no process named", "STATUS=2\r\nOPCODE=12\r\nUPDATE_LOCK=0\r\n", false},
+        {"the verifier's damage mark", "STATUS=10\r\nOPCODE=12\r\nUPDATE_LOCK=0\r\n", false},
+        {"an ended process of this computer",
+         "STATUS=2\r\nOPCODE=12\r\nHOLDER_HOST=" + platform::HostName() + "\r\nHOLDER_PID=" + std::to_string(ended) +
+             "\r\nUPDATE_LOCK=0\r\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        startup::WriteIniSection(file, "DATASTS", c.lines);
+        ASSERT_TRUE(DM().fnAccDatConnected({}, folder, true));
+        EXPECT_EQ(section() == c.lines, !c.taken) << section();
+        DM().AccDatDisConnected(folder, true, false);
+        EXPECT_EQ(section(), c.taken ? "STATUS=1\r\nSHARE_STATUS=1\r\nUPDATE_LOCK=0\r\n" : c.lines);
+    }
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.entries.front().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DataModuleTest, testing::Values(Mode::StandAlone, Mode::ClientServer),

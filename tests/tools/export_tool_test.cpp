@@ -20,6 +20,7 @@
 
 #include "db/firebird.h"
 #include "platform/codec.h"
+#include "platform/folders.h"
 #include "platform/ini.h"
 #include "refdb/builder.h"
 #include "support/fb_test_server.h"
@@ -242,7 +243,7 @@ TEST_F(ExportToolTest, HelpDocumentsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--operator", "--password-file", "--password-stdin", "--server", "--record", "--data",
                                "--output", "--income-kind", "--tax-included", "--tax-excluded", "--breakdowns", "--list",
-                               "--check", "--preview", "--format", "--pdf", "--help"})
+                               "--check", "--preview", "--format", "--pdf", "--verify", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -1099,6 +1100,190 @@ TEST_F(ExportToolTest, ThePdfIsWrittenAndNeverOverADatabase) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(ReadAll(database) == before);
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+}  // namespace
+}  // namespace zr::tools
+
+namespace zr::tools {
+namespace {
+
+// The status file's section of the use status, as written.
+std::string StatusSection(const fs::path& folder) {
+    const std::string text = ReadAll(folder / "ACCDAT.ini");
+    const std::size_t start = text.find("[DATASTS]");
+    return start == std::string::npos ? std::string() : text.substr(start, text.find("\r\n[", start) - start);
+}
+
+// The engine runs inside the program, so a crash in it (or a kill) ends the
+// run while the data set is marked in use. The mark names the run's
+// process; the next start recognises the process as ended, clears the mark
+// and says so, naming the data set and advising its verification.
+TEST_F(ExportToolTest, AKilledRunsInUseMarkIsClearedOnTheNextStartWithAMessage) {
+    const fs::path out = ExistingOutput();
+    const fs::path folder = root_.Datasets[0].Folder;
+    const pid_t pid = Spawn(ExportArgs(1, out), "demo", {{"ZR_TEST_PAUSE_BEFORE_RENAME", out.filename().string() + ":600000"}});
+    bool held = false, ended = false;
+    while (!held && !ended) {
+        held = !Temporaries(out).empty();
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(ended) << ReadAll(dir_ / "stderr");
+    const platform::IniFile status(folder / "ACCDAT.ini");
+    EXPECT_EQ(status.ReadString("DATASTS", "STATUS"), "2");
+    EXPECT_EQ(status.ReadString("DATASTS", "HOLDER_PID"), std::to_string(pid));
+    const std::string name = platform::SjisToUtf8(status.ReadString("DATAINFO", "DATALISTNAME"));
+    ASSERT_FALSE(name.empty());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(DataSetStatus(0), "2");
+
+    RunResult r = Export("10", "demo", 1, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("データを使用中のまま異常終了していました。\nデータの使用中の状態をクリアしました。"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("【データフォルダ】\n　" + folder.string() + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("【データ名】\n　" + name + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("データの検証を行って下さい。\n(zeltor-rendo-export --verify"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(out).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(DataSetStatus(0), "1");
+    EXPECT_EQ(status.ReadString("DATASTS", "HOLDER_PID"), "");
+
+    // Told once: the next run finds the data set free.
+    r = Export("10", "demo", 1, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("使用中の状態をクリアしました"), std::string::npos) << r.err;
+}
+
+// A data set another holder has in use is refused as the wizard refuses it,
+// and its mark stays byte for byte: a process of this computer that still
+// runs, another computer's, and a mark that names no process (another
+// program of the family) are never taken for stale.
+TEST_F(ExportToolTest, ADataSetInUseByAnotherHolderIsRefusedAndItsMarkKept) {
+    const fs::path folder = root_.Datasets[0].Folder;
+    const std::string holder = "OPERATOR=" + platform::Sjis("佐藤花子");
+    struct Case {
+        const char* who;
+        std::vector<std::string> lines;
+        std::string told;
+    } cases[] = {
+        {"a running process of this computer",
+         {"STATUS=2", "OPCODE=12", holder, "SHARE_STATUS=1", "HOLDER_HOST=" + platform::HostName(),
+          "HOLDER_PID=" + std::to_string(getpid()), "UPDATE_LOCK=0"},
+         "このコンピュータのプログラム(プロセスID " + std::to_string(getpid()) + ")が使用しています。"},
+        {"another computer",
+         {"STATUS=2", "OPCODE=12", holder, "SHARE_STATUS=1", "HOLDER_HOST=keiri-pc2", "HOLDER_PID=4242",
+          "HOLDER_START=77", "UPDATE_LOCK=0"},
+         "別のコンピュータ(keiri-pc2)で使用されています。"},
+        {"a holder that names no process",
+         {"STATUS=2", "OPCODE=12", holder, "SHARE_STATUS=1", "UPDATE_LOCK=0"},
+         "使用中のプログラムを終了してから、もう一度実行して下さい。"},
+    };
+    const fs::path out = ExistingOutput();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        platform::IniFile(folder / "ACCDAT.ini").WriteSection("DATASTS", c.lines);
+        const std::string before = ReadAll(folder / "ACCDAT.ini");
+        for (const std::vector<std::string>& args :
+             {ExportArgs(1, out), std::vector<std::string>{"--operator", "10", "--password-stdin", "--check", "--data",
+                                                           folder.string()}}) {
+            const RunResult r = Exec(args, "demo");
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find("このデータは、使用中のため処理が行えません。\n" + c.told + "\n"), std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("【データフォルダ】\n　" + folder.string() + "\n【オペレータ】\n　12\n【オペレータ名】\n　佐藤花子"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_TRUE(ReadAll(folder / "ACCDAT.ini") == before) << StatusSection(folder);
+        }
+        EXPECT_EQ(ReadAll(out), "previous file");
+        EXPECT_EQ(LoggedOnOperators(), 0);
+    }
+}
+
+// A data folder that cannot be followed is refused with a message, before
+// the log-on (a wrong password is never looked at), and never reaches the
+// database engine: a loop of symbolic links, a missing folder, a file.
+TEST_F(ExportToolTest, ADataFolderThatCannotBeFollowedIsRefused) {
+    fs::create_directories(dir_ / "loop");
+    fs::create_symlink(dir_ / "loop" / "b", dir_ / "loop" / "a");
+    fs::create_symlink(dir_ / "loop" / "a", dir_ / "loop" / "b");
+    const struct {
+        fs::path folder;
+        std::string message;
+    } cases[] = {
+        {dir_ / "loop" / "a", "会計データのフォルダ(" + (dir_ / "loop" / "a").string() +
+                                  ")をたどれません。\nシンボリックリンクが循環しています。"},
+        {dir_ / "loop" / "a" / "0001", "をたどれません。\nシンボリックリンクが循環しています。"},
+        {dir_ / "no-such-folder", "会計データのフォルダ(" + (dir_ / "no-such-folder").string() + ")が見つかりません。"},
+        {root_.Datasets[0].Database, "会計データのフォルダに指定された(" + root_.Datasets[0].Database.string() +
+                                         ")はフォルダではありません。"},
+    };
+    const fs::path fresh = dir_ / "out" / "fresh.xml";
+    fs::create_directories(fresh.parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        for (const char* mode : {"--output", "--verify", "--check"}) {
+            std::vector<std::string> args = {"--operator", "10", "--password-stdin", "--data", c.folder.string(), mode};
+            if (std::string(mode) == "--output") args.push_back(fresh.string());
+            // With the right password the run would reach the engine; with a
+            // wrong one it shows that the folder is checked before the log-on.
+            const RunResult r = Exec(args, std::string(mode) == "--output" ? "demo" : "not-the-password");
+            EXPECT_EQ(r.status, 2) << mode;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << mode << ": " << r.err;
+            EXPECT_EQ(r.err.find("パスワード"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(LoggedOnOperators(), 0);
+}
+
+// Writes junk over the records of every third data page of the database:
+// what a failing disk or an interrupted copy leaves.
+void DamageDataPages(const fs::path& database) {
+    std::fstream f(database, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[18] = {};
+    f.read(reinterpret_cast<char*>(header), sizeof header);
+    const std::size_t pageSize = std::size_t(header[16]) | std::size_t(header[17]) << 8;
+    ASSERT_GE(pageSize, 1024u);
+    std::vector<char> page(pageSize);
+    const std::string junk(64, '\xA5');
+    int dataPages = 0, damaged = 0;
+    for (std::size_t n = 0; f.seekg(std::streamoff(n * pageSize)) && f.read(page.data(), std::streamsize(pageSize)); ++n) {
+        if (page[0] != 5 || dataPages++ % 3 != 0) continue;
+        f.seekp(std::streamoff(n * pageSize + 24));
+        f.write(junk.data(), std::streamsize(junk.size()));
+        ++damaged;
+    }
+    f.clear();
+    ASSERT_GT(damaged, 3);
+}
+
+// --verify validates the data set in a child process and reports it: a
+// sound demo data set as sound (exit 0), a damaged copy of it as damaged
+// (exit 3, marked damaged in its status file), the program itself ending
+// normally either way.
+TEST_F(ExportToolTest, VerifyReportsASoundAndADamagedDataSet) {
+    RunResult r = Exec({"--operator", "10", "--password-stdin", "--verify", "--record", "1"}, "demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("データ検証の結果、問題は見つかりませんでした。\nデータフォルダ:" + root_.Datasets[0].Folder.string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(DataSetStatus(0), "1");
+
+    const fs::path copy = dir_ / "copies" / "0001";
+    fs::create_directories(copy);
+    fs::copy_file(root_.Datasets[0].Database, copy / "ACCDAT.FDB");
+    DamageDataPages(copy / "ACCDAT.FDB");
+    r = Exec({"--operator", "10", "--password-stdin", "--verify", "--data", copy.string()}, "demo");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("データ検証の結果、このデータは破損している恐れがあります。\nデータフォルダ:" + copy.string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(platform::IniFile(copy / "ACCDAT.ini").ReadString("DATASTS", "STATUS"), "10");
     EXPECT_EQ(LoggedOnOperators(), 0);
 }
 

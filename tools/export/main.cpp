@@ -17,6 +17,7 @@
 #include "ledger/settlement_prefetch.h"
 #include "platform/codec.h"
 #include "preview/preview_pdf.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
 #include "startup/startup_env.h"
@@ -114,6 +115,9 @@ int Review(TExportRunner& runner, zr::dataset::LogonRequest logon, const zr::too
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Run by --verify as its verifier: the database engine may crash on a
+    // damaged file, which ends this child only.
+    if (argc == 2 && std::string(argv[1]) == zr::exporter::kVerifierChildOption) zr::exporter::RunVerifierChild();
     // The termination requests are taken away from every signal handler
     // before any thread exists.
     zr::platform::BlockTerminationRequests();
@@ -183,6 +187,9 @@ int main(int argc, char** argv) {
     choice.Breakdowns = options.Breakdowns;
     choice.Output = options.Output;
     choice.Pdf = options.Pdf;
+    if (options.Verify)
+        return runner.Verify(std::move(logon), options.Record, options.DataFolder,
+                             zr::platform::ProgramFolder() / zr::platform::ProgramFileName());
     if (options.Check || options.Preview || !options.Pdf.empty())
         return Review(runner, std::move(logon), options, choice, argv[0]);
     return runner.Run(std::move(logon), options.Record, options.DataFolder, choice);

@@ -96,6 +96,9 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--check") {
             flag();
             o.Check = true;
+        } else if (name == "--verify") {
+            flag();
+            o.Verify = true;
         } else if (name == "--preview") {
             flag();
             o.Preview = true;
@@ -123,13 +126,19 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
     if (formatGiven && !o.Preview) throw std::invalid_argument("--format は --preview と一緒に指定してください。");
     if (o.Check && o.Preview) throw std::invalid_argument("--check と --preview は同時に指定できません。");
     if (o.List) {
-        if (o.Record || !o.DataFolder.empty() || !o.Output.empty() || o.Check || o.Preview || !o.Pdf.empty())
+        if (o.Record || !o.DataFolder.empty() || !o.Output.empty() || o.Check || o.Preview || !o.Pdf.empty() ||
+            o.Verify)
             throw std::invalid_argument(
-                "--list は --record, --data, --output, --check, --preview, --pdf と同時に指定できません。");
+                "--list は --record, --data, --output, --check, --preview, --pdf, --verify と同時に指定できません。");
         return o;
     }
     if (o.Record.has_value() == !o.DataFolder.empty())
         throw std::invalid_argument("--record と --data のどちらか一方で会計データを指定してください。");
+    if (o.Verify) {
+        if (!o.Output.empty() || o.Check || o.Preview || !o.Pdf.empty())
+            throw std::invalid_argument("--verify は --output, --check, --preview, --pdf と同時に指定できません。");
+        return o;
+    }
     if (o.Check || o.Preview || !o.Pdf.empty()) {
         // No intermediate file is written: one named anyway would look as if it were.
         if (!o.Output.empty())
@@ -184,6 +193,14 @@ std::string HelpText() {
   --pdf FILE             決算書のプレビューを PDF ファイルに書き出します
                          (単独でも、--check, --preview と一緒でも使えます)
 
+データの検証 (中間ファイルは作成しません):
+  --verify               会計データのデータベースの全ページを検証します。
+                         検証は別のプロセスで行うため、破損した
+                         データベースでこのプログラムが異常終了することは
+                         ありません。破損が見つかったデータは「破損」として
+                         記録します。前回異常終了して使用中のまま残った
+                         データの状態は、検証の前にクリアします。
+
 その他:
   --timeout SECONDS      処理全体の制限時間(秒)。サーバーが応答しなくなった場合も
                          この時間で中止します (終了コード 2)。省略時は制限なし。
@@ -200,7 +217,8 @@ std::string HelpText() {
 終了コード: 0 中間ファイルを作成した (--list, --preview は表示した; --pdf は
             書き出した; --check は問題が見つからなかった), 1 中断された,
             2 失敗した (理由は標準エラー出力に表示します), 3 --check で問題が
-            見つかった。
+            見つかった、または --verify で破損が見つかった (--verify は
+            破損がなければ 0)。
 )";
 }
 

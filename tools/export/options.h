@@ -27,6 +27,9 @@ struct ExportOptions {
     bool Preview = false;
     enum class Format { Text, Json };
     Format PreviewFormat = Format::Text;  // --format, with --preview only
+    // --verify: a full validation of the data set, in a child process;
+    // nothing else is read or written.
+    bool Verify = false;
     // --pdf: the preview written as a PDF file (alone, or with --check or
     // --preview); no intermediate file either.
     std::string Pdf;
