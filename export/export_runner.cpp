@@ -810,7 +810,7 @@ int TExportRunner::VerifyFolder(const std::string& folder, const fs::path& progr
     const std::string input = (standAlone ? std::string() : env.HostName) + "\n" + path + "\n" + env.DbUser + "\n" +
                               env.DbPassword + "\n";
     const platform::TChildOutcome child =
-        platform::RunChild(program, {kVerifierChildOption}, input, [] { return g_cancel.load(); });
+        platform::RunChild(program, {kVerifierChildOption}, input, [] { return g_cancel.load() != kNoStop; });
     std::string report = child.Output;
     std::replace(report.begin(), report.end(), '\n', '\r');
     if (child.Stopped) {

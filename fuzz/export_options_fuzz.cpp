@@ -28,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(o.Record.has_value() != !o.DataFolder.empty(), "not exactly one data set");
     Check(!(o.Check && o.Preview), "check and preview at once");
     Check(o.Preview || o.PreviewFormat == zr::tools::ExportOptions::Format::Text, "a format without the preview");
+    // The verification writes nothing and takes nothing else.
+    if (o.Verify) {
+        Check(o.Output.empty() && !o.Check && !o.Preview && o.Pdf.empty(), "the verification with another task");
+        return 0;
+    }
     // The check, the preview and its PDF write no intermediate file, so they
     // take none.
     Check((o.Check || o.Preview || !o.Pdf.empty()) == o.Output.empty(),
