@@ -99,6 +99,20 @@ RegValue RegFromText(RegType type, std::string_view text) {
     return std::string(text);
 }
 
+namespace {
+
+// The insert of a setting met another transaction's insert of the same key:
+// a key violation once that one committed, a lock conflict while it lives.
+bool StoredMeanwhile(const db::FbError& e) {
+    constexpr std::int64_t kUniqueKey = 335544665, kNoDuplicates = 335544349, kLockConflict = 335544345,
+                           kConcurrentTransaction = 335544878, kDeadlock = 335544336;
+    for (std::int64_t code : {kUniqueKey, kNoDuplicates, kLockConflict, kConcurrentTransaction, kDeadlock})
+        if (e.Has(code)) return true;
+    return false;
+}
+
+}  // namespace
+
 RegValue ReadReg(std::string_view group, std::string_view code, RegType type, const RegValue& def) {
     const std::string text = InDataTransaction([&](db::Transaction& transaction) {
         TDM& dm = DM();
@@ -121,7 +135,14 @@ RegValue ReadReg(std::string_view group, std::string_view code, RegType type, co
         db::Statement insert(transaction,
                              "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
         insert.Set("AGROUP", group).Set("ACODE", code).Set("ATYPE", RegTypeName(type)).Set("ATEXT", defText);
-        insert.Execute();
+        try {
+            insert.Execute();
+        } catch (const db::FbError& e) {
+            // Another program reading the same data set stored the setting
+            // at the same moment (two exports of one data set at once): it
+            // is there now, and this reading takes the default as well.
+            if (!StoredMeanwhile(e)) throw;
+        }
         // Kept only once the insert is committed (a rolled-back one is read
         // again next time).
         dm.AccReg.reset();

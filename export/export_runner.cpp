@@ -448,9 +448,11 @@ void TExportRunner::DisconnectDataSet() {
     dataFolder_.clear();
 }
 
-TDataFolderProblem DataFolderProblem(const std::string& folder) {
+TDataFolderProblem DataFolderProblem(const std::string& folder, int connectMode) {
+    if (connectMode != startup::kStandAlone) return TDataFolderProblem::None;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? TDataFolderProblem::None : TDataFolderProblem::NotAFolder;
+    if (::stat(platform::SjisToFsPath(folder).c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? TDataFolderProblem::None : TDataFolderProblem::NotAFolder;
     switch (errno) {
         case ENOENT: return TDataFolderProblem::Missing;
         case ENOTDIR: return TDataFolderProblem::NotAFolder;
@@ -459,9 +461,11 @@ TDataFolderProblem DataFolderProblem(const std::string& folder) {
     }
 }
 
-bool TExportRunner::CheckDataFolder(const std::string& folder) {
+bool TExportRunner::CheckDataFolder(const std::string& folder, int connectMode) {
+    const TDataFolderProblem problem = DataFolderProblem(folder, connectMode);
+    const int lookUpError = errno;
     const std::string shown = platform::SjisToUtf8(folder);
-    switch (DataFolderProblem(folder)) {
+    switch (problem) {
         case TDataFolderProblem::None: return true;
         case TDataFolderProblem::Missing:
             return Failed(MsgType::Error, "会計データのフォルダ(" + shown + ")が見つかりません。\r");
@@ -472,15 +476,14 @@ bool TExportRunner::CheckDataFolder(const std::string& folder) {
             return Failed(MsgType::Error, "会計データのフォルダ(" + shown +
                                               ")をたどれません。\rシンボリックリンクが循環しています。\r");
         case TDataFolderProblem::Unreachable:
-            // errno is still the one of the folder's look-up.
             return Failed(MsgType::Error, "会計データのフォルダ(" + shown + ")を参照できません。\r" +
-                                              platform::SystemErrorText(errno) + "\r");
+                                              platform::SystemErrorText(lookUpError) + "\r");
     }
     return true;
 }
 
 bool TExportRunner::ConnectDataSet(const std::string& folder) {
-    if (!CheckDataFolder(folder)) return false;
+    if (!CheckDataFolder(folder, startup::Env().ConnectMode)) return false;
     switch (Connect(folder)) {
         case TConnectRefusal::None: break;
         case TConnectRefusal::NotConnected:
@@ -645,12 +648,12 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
     // own) are made while the log-on finishes.
     std::optional<std::string> chosen = folder;
     // A folder named on the command line is checked before anything else.
-    if (!record && !CheckDataFolder(folder)) return false;
+    if (!record && !CheckDataFolder(folder, logon.ConnectMode)) return false;
     logon.AlsoRead = [&] {
         if (record) chosen = FolderOfRecord(*record);
         // A folder that cannot be followed is not handed to the engine; the
         // connection reports it.
-        if (!chosen || DataFolderProblem(*chosen) != TDataFolderProblem::None) return;
+        if (!chosen || DataFolderProblem(*chosen, startup::Env().ConnectMode) != TDataFolderProblem::None) return;
         dataset::TDM& dm = dataset::DM();
         ledger::AttachSettlementPrefetch(dm.DataSetParams({}, *chosen), dm.ConnectDataSetAhead(*chosen));
     };
@@ -773,8 +776,9 @@ int TExportRunner::Verify(dataset::LogonRequest logon, std::optional<int> record
         if (CreateDescriptor(0, {}, false)) {
             // No file is written: the linkage settings stay as they were.
             descriptor_->KeepSettings = false;
-            if ((record || CheckDataFolder(folder)) && StartEngine() && LogOn(std::move(logon)) && chosen &&
-                CheckDataFolder(*chosen))
+            const int mode = logon.ConnectMode;
+            if ((record || CheckDataFolder(folder, mode)) && StartEngine() && LogOn(std::move(logon)) && chosen &&
+                CheckDataFolder(*chosen, mode))
                 verdict = VerifyFolder(*chosen, program);
         }
     } catch (const std::exception& e) {

@@ -38,11 +38,13 @@ enum class TConnectRefusal {
     Blocked,       // its status file marks it in use by another holder, or in another blocking state
 };
 
-// What is wrong with a data set's folder, checked before anything opens a
-// database in it: the database engine, which runs inside the program, must
-// never be handed a path it cannot follow.
+// What is wrong with a data set's folder (Shift_JIS, as kept), checked
+// before anything opens a database in it: the database engine, which runs
+// inside the program, must never be handed a path it cannot follow. Only a
+// stand-alone folder is this computer's to look at; a client/server folder
+// is the server's, and the server answers for it (None).
 enum class TDataFolderProblem { None, Missing, NotAFolder, LinkLoop, Unreachable };
-TDataFolderProblem DataFolderProblem(const std::string& folder);
+TDataFolderProblem DataFolderProblem(const std::string& folder, int connectMode);
 
 // The hidden option with which a program runs itself as the verifier of a
 // data set (RunVerifierChild).
@@ -147,7 +149,7 @@ public:
     // The reason of the last Blocked refusal, as a person reads it (UTF-8).
     const std::string& BlockedText() const { return blockedText_; }
     // The folder check (DataFolderProblem) with the tool's messages.
-    bool CheckDataFolder(const std::string& folder);
+    bool CheckDataFolder(const std::string& folder, int connectMode);
     // Fills the descriptor from the connected data set and the choice.
     bool FillDescriptor(const TExportChoice& choice);
     // Writes the intermediate file (system, basic and data sections) and

@@ -132,7 +132,7 @@ void BuildStartupEnv() {
     // and nothing is created in it.
     platform::IniFile ini(e.SettingsFile);
     if (!ini.Exists()) {
-        const fs::path systemDatabase = fs::path(e.SysDir) / info.DataDefFile;
+        const fs::path systemDatabase = platform::SjisToFsPath(e.SysDir) / info.DataDefFile;
         std::error_code ec;
         if (info.DataDefFile.empty() || !fs::is_regular_file(systemDatabase, ec))
             throw StartupError("財務システムデータベースが見つかりません。\r" + systemDatabase.string() +

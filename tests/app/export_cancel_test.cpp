@@ -90,9 +90,10 @@ protected:
             driver.start(20);
             relay_->FreezeAfter(1);
             form.activateWindow();
-            QTest::qWaitForWindowActive(&form);
+            // Activation is not promised offscreen; the keys reach the window either way.
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
             QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_F, Qt::AltModifier);
-            QTest::qWaitFor([&] { return !form.isVisible(); }, 20000);
+            [[maybe_unused]] const bool closed = QTest::qWaitFor([&] { return !form.isVisible(); }, 20000);  // checked below
             const Clock::time_point closedAt = Clock::now();
             check(cancelledAt.has_value(), "the progress dialog offered its cancel button while the server hung");
             if (cancelledAt)

@@ -137,6 +137,24 @@ TEST_F(AccRegistryTest, MissingSettingIsCreatedWithTheDefault) {
     }
 }
 
+// Two programs reading a data set whose setting is missing store its default
+// at the same moment (two exports of one data set at once): the second takes
+// the default without failing, and afterwards reads what was stored.
+TEST_F(AccRegistryTest, ASettingStoredMeanwhileByAnotherReaderIsNoFailure) {
+    db::Transaction other(DM().IBDatabaseDAT, db::Transaction::Kind::ReadCommitted);
+    other.Start();
+    {
+        db::Statement s(other, "INSERT INTO ACCREG VALUES(:G,:C,:T,:X)");
+        s.Set("G", group_).Set("C", "shared").Set("T", RegTypeName(RegType::Integer)).Set("X", "7");
+        s.Execute();
+    }
+    EXPECT_EQ(ReadReg(group_, "shared", RegType::Integer, std::int64_t{5}), RegValue(std::int64_t{5}));
+    EXPECT_FALSE(Data().InTransaction());
+    other.Commit();
+    EXPECT_EQ(ReadReg(group_, "shared", RegType::Integer, std::int64_t{5}), RegValue(std::int64_t{7}));
+    EXPECT_EQ(Row("ACCREG", group_, "shared"), (Stored{RegTypeName(RegType::Integer), "7"}));
+}
+
 TEST_F(AccRegistryTest, StoredTextIsReadByTheRequestedType) {
     Insert("ACCREG", group_, "a", RegType::Text, "true");
     Insert("ACCREG", group_, "b", RegType::Integer, "12");

@@ -342,7 +342,9 @@ TEST(FsPathToSjis, KeepsWhatShiftJisCanHoldAndRefusesTheRest) {
     for (const auto& c : cases) {
         EXPECT_EQ(FsPathToSjis(c.fs), c.kept) << c.fs;
         // Back again, nothing being on disk: the UTF-8 name.
-        if (c.kept && IsUtf8(c.fs)) EXPECT_EQ(SjisToFsPath(*c.kept).string(), c.fs) << c.fs;
+        if (c.kept && IsUtf8(c.fs)) {
+            EXPECT_EQ(SjisToFsPath(*c.kept).string(), c.fs) << c.fs;
+        }
     }
 }
 

@@ -93,7 +93,9 @@ TEST_F(StartupEnvTest, ADataRootWithoutTheSystemDatabaseFailsAndIsLeftAsItWas) {
                                                  (Root() / "data" / "SYSTEM.FDB").string() + "\r%sを終了します。");
         }
         EXPECT_EQ(std::filesystem::exists(Root()), rootExists);
-        if (rootExists) EXPECT_TRUE(std::filesystem::is_empty(Root()));
+        if (rootExists) {
+            EXPECT_TRUE(std::filesystem::is_empty(Root()));
+        }
         EXPECT_FALSE(std::filesystem::exists(dir_ / "home"));
     }
 }
