@@ -99,20 +99,6 @@ RegValue RegFromText(RegType type, std::string_view text) {
     return std::string(text);
 }
 
-namespace {
-
-// The insert of a setting met another transaction's insert of the same key:
-// a key violation once that one committed, a lock conflict while it lives.
-bool StoredMeanwhile(const db::FbError& e) {
-    constexpr std::int64_t kUniqueKey = 335544665, kNoDuplicates = 335544349, kLockConflict = 335544345,
-                           kConcurrentTransaction = 335544878, kDeadlock = 335544336;
-    for (std::int64_t code : {kUniqueKey, kNoDuplicates, kLockConflict, kConcurrentTransaction, kDeadlock})
-        if (e.Has(code)) return true;
-    return false;
-}
-
-}  // namespace
-
 RegValue ReadReg(std::string_view group, std::string_view code, RegType type, const RegValue& def) {
     const std::string text = InDataTransaction([&](db::Transaction& transaction) {
         TDM& dm = DM();
@@ -141,7 +127,7 @@ RegValue ReadReg(std::string_view group, std::string_view code, RegType type, co
             // Another program reading the same data set stored the setting
             // at the same moment (two exports of one data set at once): it
             // is there now, and this reading takes the default as well.
-            if (!StoredMeanwhile(e)) throw;
+            if (!db::ConcurrentWrite(e)) throw;
         }
         // Kept only once the insert is committed (a rolled-back one is read
         // again next time).

@@ -49,19 +49,6 @@ constexpr const char* kBusy =
 // writing the same log-on record (its transaction ends within moments).
 constexpr std::chrono::seconds kContentionWait{10};
 
-// The log-on procedure met another transaction writing the operator's
-// log-on record: two log-ons of one operator at the same moment. The
-// record's key lets only one write it at a time, and without waiting the
-// other fails with a lock conflict or a key violation; after the first
-// has committed it succeeds (or is told the operator is logged on elsewhere).
-bool Contended(const db::FbError& e) {
-    constexpr std::int64_t kLockConflict = 335544345, kDeadlock = 335544336, kUniqueKey = 335544665,
-                           kNoDuplicates = 335544349, kConcurrentTransaction = 335544878;
-    for (std::int64_t code : {kLockConflict, kDeadlock, kUniqueKey, kNoDuplicates, kConcurrentTransaction})
-        if (e.Has(code)) return true;
-    return false;
-}
-
 // The time of the operator's log-on record as this log-on left it, for the
 // log-on's lock note; empty when it cannot be read (a system database that
 // keeps no such column: the record is then never taken for one left behind).
@@ -303,7 +290,7 @@ LogonOutcome LogOn(const LogonRequest& request) {
                 q.Close();
                 break;
             } catch (const db::FbError& e) {
-                if (!Contended(e)) throw;
+                if (!db::ConcurrentWrite(e)) throw;
                 // Another log-on of the operator writes the record: tried
                 // again once it has committed, a little later each time.
                 tr.Rollback();

@@ -10,6 +10,14 @@ namespace zr::db {
 
 bool FbError::Has(std::int64_t code) const { return std::find(Codes.begin(), Codes.end(), code) != Codes.end(); }
 
+bool ConcurrentWrite(const FbError& e) {
+    constexpr std::int64_t kLockConflict = 335544345, kDeadlock = 335544336, kUniqueKey = 335544665,
+                           kNoDuplicates = 335544349, kConcurrentTransaction = 335544878;
+    for (std::int64_t code : {kLockConflict, kDeadlock, kUniqueKey, kNoDuplicates, kConcurrentTransaction})
+        if (e.Has(code)) return true;
+    return false;
+}
+
 namespace detail {
 
 namespace {

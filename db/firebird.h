@@ -30,6 +30,12 @@ public:
     int SqlCode = 0;
 };
 
+// Whether the error is another transaction writing the same key at the same
+// moment: a lock conflict (no waiting) while it lives, a key violation once
+// it committed, or a deadlock. Trying again, or taking what the other stored,
+// is the answer; it is no fault of the data.
+bool ConcurrentWrite(const FbError& e);
+
 // Where and how to attach. A database name "host:path" goes through the
 // server; a plain path opens the file with the embedded engine in this
 // process. The embedded engine keeps lock files in /tmp/firebird; a user who
