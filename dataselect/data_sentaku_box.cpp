@@ -20,8 +20,6 @@
 #include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "dataset/data_use.h"
-#include "dataset/db_errors.h"
-#include "db/firebird.h"
 #include "dialogs/message_boxes.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -109,19 +107,6 @@ std::string ShortFolder(const std::string& path) {
 }
 
 }  // namespace
-
-void TDataKensakuRec::ClearConditions() {
-    JyokenUse = 0;
-    DataType = 0;
-    CodeType = 0;
-    DataCode.clear();
-    DataName.clear();
-    Tanto = 0;
-    DataVer.clear();
-    Spare.clear();
-    VerCompare = 0;
-    SeihinName.clear();
-}
 
 bool PassesCondition(const TDataKensakuRec& c, const TDataListRec& e) {
     if (c.DataType > 0) {
@@ -397,52 +382,15 @@ int TDataSentakuBox::Execute(bool modal) {
 bool TDataSentakuBox::ReadStoredCondition(TDataKensakuRec& rec) {
     rec = TDataKensakuRec();
     rec.OpCode = Env().OperatorCode;
-    if (!dataset::HasDataModule() || !dataset::DM().IBDatabaseDEF.Connected()) return false;
-    db::Transaction& tr = dataset::DM().IBTransactionDEF;
-    try {
-        db::OwnTransaction own(tr);
-        db::Statement q(tr,
-                        "SELECT JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE "
-                        "FROM KENSAKUJYOKEN WHERE (OPCODE=:OPCODE) AND (LISTTYPE=:LISTTYPE)");
-        q.Set("OPCODE", rec.OpCode).Set("LISTTYPE", 0);
-        if (q.Fetch()) {
-            rec.JyokenUse = int(q.AsInt("JYOKENUSE"));
-            rec.DataType = int(q.AsInt("DATATYPE"));
-            rec.CodeType = int(q.AsInt("CODETYPE"));
-            rec.DataCode = q.AsString("DATACODE");
-            rec.DataName = q.AsString("DATANAME");
-            rec.Tanto = int(q.AsInt("TANTO"));
-            rec.DataVer = q.AsString("DATAVER");
-            rec.SeihinName = q.AsString("SEIHINNAME");
-            rec.SortCol = int(q.AsInt("SORTCOL"));
-            rec.SortType = int(q.AsInt("SORTTYPE"));
-        }
-        q.Close();
-        own.Commit();
-    } catch (const db::FbError& err) {
-        dataset::ReportDbError(err, "TDataSentakuBox.GetKensakuJyoken", "検索条件の取得に失敗しました。", false);
-        return false;
-    }
-    return true;
+    return dataset::TKensakuJyokenStore().ReadRecord(rec);
 }
 
 void TDataSentakuBox::StoreSortSettings() {
-    if (!dataset::HasDataModule() || !dataset::DM().IBDatabaseDEF.Connected() || Env().OperatorCode == 0) return;
-    db::Transaction& tr = dataset::DM().IBTransactionDEF;
-    try {
-        db::OwnTransaction own(tr);
-        db::Statement q(tr,
-                        "UPDATE OR INSERT INTO KENSAKUJYOKEN (OPCODE,LISTTYPE,SORTCOL,SORTTYPE) "
-                        "VALUES (:OPCODE,:LISTTYPE,:SORTCOL,:SORTTYPE) MATCHING (OPCODE,LISTTYPE)");
-        q.Set("OPCODE", Env().OperatorCode)
-            .Set("LISTTYPE", 0)
-            .Set("SORTCOL", sortColumn_ < 0 ? 0 : sortColumn_)
-            .Set("SORTTYPE", descending_ ? 1 : 0);
-        q.Execute();
-        own.Commit();
-    } catch (const db::FbError& err) {
-        dataset::ReportDbError(err, "TDataSentakuBox.PutKensakuJyoken", "検索条件の保存に失敗しました。", false);
-    }
+    TDataKensakuRec rec;
+    rec.OpCode = Env().OperatorCode;
+    rec.SortCol = sortColumn_ < 0 ? 0 : sortColumn_;
+    rec.SortType = descending_ ? 1 : 0;
+    dataset::TKensakuJyokenStore().StoreSortFields(rec);
 }
 
 void TDataSentakuBox::LoadList() {

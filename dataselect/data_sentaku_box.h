@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dataset/data_list.h"
+#include "dataset/search_condition_store.h"
 #include "dialogs/base_form.h"
 
 class QLabel;
@@ -41,28 +42,7 @@ enum TDataColumn : int {
 inline constexpr int kWidthRole = Qt::UserRole + 1;    // header: column width in pixels
 inline constexpr int kDamagedRole = Qt::UserRole + 2;  // cells: true for a damaged data set
 
-// The conditions that narrow the data list (TDataKensakuRec), kept per
-// operator in "KENSAKUJYOKEN". Text is Shift_JIS.
-struct TDataKensakuRec {
-    int OpCode = 0;
-    int ListType = 0;   // 0 the data list, 1 the shared-server list
-    int JyokenUse = 0;  // 1: the condition is in use
-    int DataType = 0;   // > 0 that data kind; -13 corporations and medical corporations
-    int CodeType = 0;
-    std::string DataCode;  // data-code prefix
-    std::string DataName;  // part of the data name
-    int Tanto = 0;         // person in charge
-    std::string DataVer;
-    std::string Spare;
-    int VerCompare = 0;  // 0 equal "%d.%d", 1 equal major "%d", 2 not before "%d.%d"
-    std::string SeihinName;
-    int SortCol = 0;   // 0..6
-    int SortType = 0;  // 0 ascending, 1 descending
-    std::string Spare2, Spare3;
-
-    // Every condition field empty, not in use; the sort fields stay.
-    void ClearConditions();
-};
+using dataset::TDataKensakuRec;
 
 // Whether an entry of the listing passes the condition (children are shown
 // with their parent and are not tested).

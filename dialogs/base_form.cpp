@@ -12,7 +12,8 @@
 #include <exception>
 
 #include "dataset/data_module.h"
-#include "dataset/db_errors.h"
+#include "dataset/form_size_store.h"
+#include "dataset/process_history.h"
 #include "platform/codec.h"
 #include "platform/messages.h"
 #include "startup/process_hooks.h"
@@ -138,118 +139,48 @@ void TBSDI::PlaceWindow(int x, int y, int mode, int refWidth, int refHeight) {
 }
 
 bool TBSDI::GetFormSize() {
-    if (!dataset::HasDataModule() || !dataset::DM().IBDatabaseDEF.Connected()) return false;
-    db::Transaction& tr = dataset::DM().IBTransactionDEF;
-    try {
-        db::OwnTransaction own(tr);
-        const std::string name = Sjis(objectName());
-        const int opCode = startup::Env().LogonCode;
-        db::Statement q(tr,
-                        "SELECT FMTOP,FMLEFT,FMHEIGHT,FMWIDTH FROM FORMRSIZE "
-                        "WHERE FMNAME=:FMNAME AND OPCODE=:OPCODE");
-        q.Set("FMNAME", name).Set("OPCODE", opCode);
-        if (q.Fetch()) {
-            move(int(q.AsInt("FMLEFT")), int(q.AsInt("FMTOP")));
-            resize(int(q.AsInt("FMWIDTH")), int(q.AsInt("FMHEIGHT")));
-            q.Close();
-        } else {
-            q.Close();
-            const int width = kDefaultWidth * logicalDpiX() / 96;
-            const int height = kDefaultHeight * logicalDpiY() / 96;
-            move(0, 0);
-            resize(width, height);
-            db::Statement ins(tr,
-                              "INSERT INTO FORMRSIZE "
-                              "VALUES(:OPCODE ,:FNAME,:TOP,:LEFT,:HEIGHT,:WIDTH,:DEFHEIGHT,:DEFWIDTH)");
-            ins.Set("OPCODE", opCode)
-                .Set("FNAME", name)
-                .Set("TOP", 0)
-                .Set("LEFT", 0)
-                .Set("HEIGHT", height)
-                .Set("WIDTH", width)
-                .Set("DEFHEIGHT", height)
-                .Set("DEFWIDTH", width);
-            ins.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const db::FbError& e) {
-        dataset::ReportDbError(e, "TBSDI.GetFormSize", "画面サイズの読み込みに失敗しました。");
+    // A form without a stored size opens at the default size in the upper
+    // left corner.
+    const dataset::TFormRect initial{0, 0, kDefaultHeight * logicalDpiY() / 96, kDefaultWidth * logicalDpiX() / 96};
+    const dataset::TFormSizeLoad load = dataset::LoadFormSize(startup::Env().LogonCode, Sjis(objectName()), initial);
+    if (load.Rect) {
+        move(load.Rect->Left, load.Rect->Top);
+        resize(load.Rect->Width, load.Rect->Height);
     }
-    return false;
+    return load.Ok;
 }
 
 bool TBSDI::PutFormSize() {
-    if (!dataset::HasDataModule() || !dataset::DM().IBDatabaseDEF.Connected()) return false;
     // The area the form is measured against: the owner's client area, or the
     // work area when the form has no owner.
     QWidget* owner = OwnerWindow(this);
     const QSize client = owner ? owner->size() : WorkArea(this).size();
-    int top = 0, left = 0, width = 0, height = 0;
+    dataset::TFormRect rect;
     if (isMaximized()) {
         const QRect frame = frameGeometry();
         const QRect inner = geometry();
         const int frameX = frame.width() - inner.width();
         const int caption = frame.height() - inner.height() - frameX / 2;
-        width = client.width() - frameX;
-        height = client.height() - frameX - caption;
+        rect.Width = client.width() - frameX;
+        rect.Height = client.height() - frameX - caption;
     } else {
-        top = std::max(0, y());
-        left = std::max(0, x());
-        if (top > client.height()) top = 0;
-        if (left > client.width()) left = 0;
-        width = this->width();
-        height = this->height();
+        rect.Top = std::max(0, y());
+        rect.Left = std::max(0, x());
+        if (rect.Top > client.height()) rect.Top = 0;
+        if (rect.Left > client.width()) rect.Left = 0;
+        rect.Width = width();
+        rect.Height = height();
     }
-    db::Transaction& tr = dataset::DM().IBTransactionDEF;
-    try {
-        db::OwnTransaction own(tr);
-        db::Statement q(tr,
-                        "UPDATE FORMRSIZE SET FMTOP=:FMTOP,FMLEFT=:FMLEFT,FMHEIGHT=:FMHEIGHT,FMWIDTH=:FMWIDTH "
-                        "WHERE OPCODE=:OPCODE AND FMNAME=:FMNAME");
-        q.Set("FMTOP", top)
-            .Set("FMLEFT", left)
-            .Set("FMHEIGHT", height)
-            .Set("FMWIDTH", width)
-            .Set("OPCODE", startup::Env().LogonCode)
-            .Set("FMNAME", Sjis(objectName()));
-        q.Execute();
-        own.Commit();
-        return true;
-    } catch (const db::FbError& e) {
-        dataset::ReportDbError(e, "TBSDI.PutFormSize", "画面サイズの保存に失敗しました。");
-    }
-    return false;
+    return dataset::StoreFormSize(startup::Env().LogonCode, Sjis(objectName()), rect);
 }
 
 void TBSDI::PutProcRirekiInfo(bool opening) {
-    if (!dataset::HasDataModule() || !dataset::DM().IBDatabaseDAT.Connected()) return;
-    db::Transaction& tr = dataset::DM().IBTransactionDAT;
     const startup::TStartupEnv& env = startup::Env();
     const std::string job = Sjis(windowTitle());
-    try {
-        db::OwnTransaction own(tr);
-        db::Statement end(tr, "EXECUTE PROCEDURE OPINF_DELETE(:OPCODE,:JOBNAME,:STATE)");
-        // Opening ends a record a run left open as an abnormal end.
-        end.Set("OPCODE", env.LogonCode)
-            .Set("JOBNAME", job)
-            .Set("STATE", platform::Utf8ToSjis(opening ? "エラー終了" : "正常終了"));
-        end.Execute();
-        if (opening) {
-            db::Statement ins(tr,
-                              "INSERT INTO OPINF(OPCODE,JOBNAME,PCNAME,OPENTIME) "
-                              "VALUES(:OPCODE,:JOBNAME,:PCNAME,:OPENTIME)");
-            ins.Set("OPCODE", env.LogonCode)
-                .Set("JOBNAME", job)
-                .Set("PCNAME", env.PcName)
-                .Set("OPENTIME", NowTimestamp());
-            ins.Execute();
-        }
-        own.Commit();
-    } catch (const db::FbError& e) {
-        dataset::ReportDbError(e, "TBSDI.PutProcRirekiInfo", "処理履歴の書き込みに失敗しました。");
-        throw;
-    }
+    if (opening)
+        dataset::OpenProcessHistory(env.LogonCode, job, env.PcName, NowTimestamp());
+    else
+        dataset::CloseProcessHistory(env.LogonCode, job);
 }
 
 void TBSDI::FormFirstShow() {
