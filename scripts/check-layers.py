@@ -7,6 +7,8 @@ every layer it reaches by following the arrows. Tests in tests/<layer>/ may
 include what their layer may, the test support, and the reference databases
 (which build the data the tests run on). Prints every include that runs
 uphill or names an unknown folder, and exits 1 when there is one.
+
+The window folders are held to more: no include of db/ and no statement text.
 """
 import pathlib
 import re
@@ -37,6 +39,30 @@ ARROWS = {
 }
 # What every test folder may use besides its layer.
 TEST_EXTRAS = ["support", "refdb"]
+
+# The windows reach the databases only through the stores of dataset: their
+# folders never include db/ (though dataset below them could) and hold no
+# statement text. Their tests may still look into the databases.
+GUI_FOLDERS = ["app", "controls", "dataselect", "dialogs", "preview"]
+GUI_FORBIDDEN = ["db"]
+# A string literal that opens with a statement's first words.
+STATEMENT = re.compile(r'"\s*(SELECT|INSERT|UPDATE|DELETE|MERGE|EXECUTE\s+(PROCEDURE|BLOCK))\b')
+
+
+def gui_faults(root):
+    faults = []
+    for folder in GUI_FOLDERS:
+        for f in sorted((root / folder).rglob("*")):
+            if f.suffix not in (".h", ".cpp") or not f.is_file():
+                continue
+            rel = f.relative_to(root)
+            for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
+                m = INCLUDE.match(line)
+                if m and m.group(1).split("/")[0] in GUI_FORBIDDEN:
+                    faults.append(f"{rel}:{n}: includes {m.group(1)} (the windows use the stores of dataset)")
+                if STATEMENT.search(line):
+                    faults.append(f"{rel}:{n}: holds statement text (statements belong in the stores of dataset)")
+    return faults
 
 
 def reach(layer, seen=None):
@@ -79,6 +105,7 @@ def main():
                     continue  # a header beside the file
                 if target not in allowed:
                     faults.append(f"{rel}:{n}: includes {m.group(1)} ({rel.parts[0]} may not use {target})")
+    faults += gui_faults(root)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
