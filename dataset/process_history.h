@@ -17,8 +17,7 @@ namespace zr::dataset {
 // Opens the job's record: a record a run left open is first ended as
 // "エラー終了", then the new record is inserted with the computer's name and
 // the opening time ("YYYY-MM-DD hh:mm:ss").
-void OpenProcessHistory(int opCode, const std::string& jobName, const std::string& pcName,
-                        const std::string& openTime);
+void OpenProcessHistory(int opCode, const std::string& jobName, const std::string& pcName, const std::string& openTime);
 
 // Ends the job's record as "正常終了".
 void CloseProcessHistory(int opCode, const std::string& jobName);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dataset/data_module.h"
 #include "dataset/db_errors.h"
 #include "db/firebird.h"
 
@@ -21,6 +22,15 @@ bool InReportedTransaction(db::Transaction& tr, std::string_view where, std::str
         ReportDbError(e, where, message);
     }
     return false;
+}
+
+// The same in the system transaction: body(tr) runs on the system database,
+// and nothing runs (false) when it is not connected.
+template <class Body>
+bool InReportedSystemTransaction(std::string_view where, std::string_view message, Body&& body) {
+    if (!HasDataModule() || !DM().IBDatabaseDEF.Connected()) return false;
+    db::Transaction& tr = DM().IBTransactionDEF;
+    return InReportedTransaction(tr, where, message, [&] { body(tr); });
 }
 
 }  // namespace zr::dataset

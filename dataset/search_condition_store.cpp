@@ -1,16 +1,9 @@
 #include "dataset/search_condition_store.h"
 
-#include "dataset/data_module.h"
 #include "dataset/reported_transaction.h"
 #include "db/firebird.h"
 
 namespace zr::dataset {
-
-namespace {
-
-bool SystemConnected() { return HasDataModule() && DM().IBDatabaseDEF.Connected(); }
-
-}  // namespace
 
 void TDataKensakuRec::ClearConditions() {
     JyokenUse = 0;
@@ -26,43 +19,42 @@ void TDataKensakuRec::ClearConditions() {
 }
 
 bool TKensakuJyokenStore::ReadRecord(TDataKensakuRec& rec) {
-    if (!SystemConnected()) return false;
-    db::Transaction& tr = DM().IBTransactionDEF;
-    return InReportedTransaction(tr, "TDataSentakuBox.GetKensakuJyoken", "検索条件の取得に失敗しました。", [&] {
-        db::Statement q(tr,
-                        "SELECT JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE "
-                        "FROM KENSAKUJYOKEN WHERE (OPCODE=:OPCODE) AND (LISTTYPE=:LISTTYPE)");
-        q.Set("OPCODE", rec.OpCode).Set("LISTTYPE", rec.ListType);
-        if (q.Fetch()) {
-            rec.JyokenUse = int(q.AsInt("JYOKENUSE"));
-            rec.DataType = int(q.AsInt("DATATYPE"));
-            rec.CodeType = int(q.AsInt("CODETYPE"));
-            rec.DataCode = q.AsString("DATACODE");
-            rec.DataName = q.AsString("DATANAME");
-            rec.Tanto = int(q.AsInt("TANTO"));
-            rec.DataVer = q.AsString("DATAVER");
-            rec.SeihinName = q.AsString("SEIHINNAME");
-            rec.SortCol = int(q.AsInt("SORTCOL"));
-            rec.SortType = int(q.AsInt("SORTTYPE"));
-        }
-        q.Close();
-    });
+    return InReportedSystemTransaction(
+        "TDataSentakuBox.GetKensakuJyoken", "検索条件の取得に失敗しました。", [&](db::Transaction& tr) {
+            db::Statement q(
+                tr,
+                "SELECT JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE "
+                "FROM KENSAKUJYOKEN WHERE (OPCODE=:OPCODE) AND (LISTTYPE=:LISTTYPE)");
+            q.Set("OPCODE", rec.OpCode).Set("LISTTYPE", rec.ListType);
+            if (q.Fetch()) {
+                rec.JyokenUse = int(q.AsInt("JYOKENUSE"));
+                rec.DataType = int(q.AsInt("DATATYPE"));
+                rec.CodeType = int(q.AsInt("CODETYPE"));
+                rec.DataCode = q.AsString("DATACODE");
+                rec.DataName = q.AsString("DATANAME");
+                rec.Tanto = int(q.AsInt("TANTO"));
+                rec.DataVer = q.AsString("DATAVER");
+                rec.SeihinName = q.AsString("SEIHINNAME");
+                rec.SortCol = int(q.AsInt("SORTCOL"));
+                rec.SortType = int(q.AsInt("SORTTYPE"));
+            }
+            q.Close();
+        });
 }
 
 bool TKensakuJyokenStore::StoreSortFields(const TDataKensakuRec& rec) {
-    if (!SystemConnected()) return false;
     if (rec.OpCode == 0) return true;
-    db::Transaction& tr = DM().IBTransactionDEF;
-    return InReportedTransaction(tr, "TDataSentakuBox.PutKensakuJyoken", "検索条件の保存に失敗しました。", [&] {
-        db::Statement q(tr,
-                        "UPDATE OR INSERT INTO KENSAKUJYOKEN (OPCODE,LISTTYPE,SORTCOL,SORTTYPE) "
-                        "VALUES (:OPCODE,:LISTTYPE,:SORTCOL,:SORTTYPE) MATCHING (OPCODE,LISTTYPE)");
-        q.Set("OPCODE", rec.OpCode)
-            .Set("LISTTYPE", rec.ListType)
-            .Set("SORTCOL", rec.SortCol)
-            .Set("SORTTYPE", rec.SortType);
-        q.Execute();
-    });
+    return InReportedSystemTransaction(
+        "TDataSentakuBox.PutKensakuJyoken", "検索条件の保存に失敗しました。", [&](db::Transaction& tr) {
+            db::Statement q(tr,
+                            "UPDATE OR INSERT INTO KENSAKUJYOKEN (OPCODE,LISTTYPE,SORTCOL,SORTTYPE) "
+                            "VALUES (:OPCODE,:LISTTYPE,:SORTCOL,:SORTTYPE) MATCHING (OPCODE,LISTTYPE)");
+            q.Set("OPCODE", rec.OpCode)
+                .Set("LISTTYPE", rec.ListType)
+                .Set("SORTCOL", rec.SortCol)
+                .Set("SORTTYPE", rec.SortType);
+            q.Execute();
+        });
 }
 
 }  // namespace zr::dataset

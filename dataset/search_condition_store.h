@@ -41,7 +41,7 @@ public:
     bool ReadRecord(TDataKensakuRec& rec);
 
     // Stores rec's sort column and direction, inserting the row when it is
-    // missing; nothing is stored for operator 0. False when the system
+    // missing; nothing is stored (true) for operator 0. False when the system
     // database is not connected or after a reported database error
     // ("TDataSentakuBox.PutKensakuJyoken").
     bool StoreSortFields(const TDataKensakuRec& rec);

@@ -52,17 +52,21 @@ STATEMENT = re.compile(r'"\s*(SELECT|INSERT|UPDATE|DELETE|MERGE|EXECUTE\s+(PROCE
 def gui_faults(root):
     faults = []
     for folder in GUI_FOLDERS:
-        for f in sorted((root / folder).rglob("*")):
-            if f.suffix not in (".h", ".cpp") or not f.is_file():
-                continue
-            rel = f.relative_to(root)
-            for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
+        for rel, lines in sources(root, folder):
+            for n, line in enumerate(lines, 1):
                 m = INCLUDE.match(line)
                 if m and m.group(1).split("/")[0] in GUI_FORBIDDEN:
                     faults.append(f"{rel}:{n}: includes {m.group(1)} (the windows use the stores of dataset)")
                 if STATEMENT.search(line):
                     faults.append(f"{rel}:{n}: holds statement text (statements belong in the stores of dataset)")
     return faults
+
+
+def sources(root, folder):
+    """The C++ sources below the folder: their paths from the root and their lines."""
+    for f in sorted((root / folder).rglob("*")):
+        if f.suffix in (".h", ".cpp") and f.is_file():
+            yield f.relative_to(root), f.read_text(encoding="utf-8").splitlines()
 
 
 def reach(layer, seen=None):
@@ -91,12 +95,9 @@ def main():
     folders = list(ARROWS) + ["tests"]
     faults = []
     for folder in folders:
-        for f in sorted((root / folder).rglob("*")):
-            if f.suffix not in (".h", ".cpp") or not f.is_file():
-                continue
-            rel = f.relative_to(root)
+        for rel, lines in sources(root, folder):
             allowed = allowed_for(rel)
-            for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
+            for n, line in enumerate(lines, 1):
                 m = INCLUDE.match(line)
                 if not m:
                     continue

@@ -118,8 +118,8 @@ TEST_F(WindowStoresTest, ProcessHistoryEndsAnAbandonedRecordOnOpening) {
                     kLogonCode);
     };
     auto ended = [&] {
-        return Rows(DM().IBTransactionDAT,
-                    "SELECT JOBNAME,STATE FROM OPINFLOG WHERE OPCODE=:OPCODE ORDER BY STATE", kLogonCode);
+        return Rows(DM().IBTransactionDAT, "SELECT JOBNAME,STATE FROM OPINFLOG WHERE OPCODE=:OPCODE ORDER BY STATE",
+                    kLogonCode);
     };
 
     OpenProcessHistory(kLogonCode, job, "pc-1", "2026-01-02 03:04:05");
@@ -133,8 +133,7 @@ TEST_F(WindowStoresTest, ProcessHistoryEndsAnAbandonedRecordOnOpening) {
     EXPECT_EQ(ended(), (std::vector<std::vector<std::string>>{{job, Sjis("エラー終了")}, {job, Sjis("正常終了")}}));
     EXPECT_TRUE(recorder.entries.empty()) << recorder.All();
 
-    EXPECT_THROW(OpenProcessHistory(kLogonCode, std::string(300, 'J'), "pc-1", "2026-01-02 03:04:05"),
-                 db::FbError);
+    EXPECT_THROW(OpenProcessHistory(kLogonCode, std::string(300, 'J'), "pc-1", "2026-01-02 03:04:05"), db::FbError);
     EXPECT_TRUE(recorder.Told("処理履歴の書き込みに失敗しました。")) << recorder.All();
     EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
 
