@@ -38,6 +38,13 @@ ARROWS = {
 # What every test folder may use besides its layer.
 TEST_EXTRAS = ["support", "refdb"]
 
+# Files held to less than their layer: file -> the folders its includes may
+# name. The export tool's entry point reaches the data set and the ledger
+# only through the export runner.
+FILE_RULES = {
+    "tools/export/main.cpp": ["export", "preview", "platform", "startup", "tools/export"],
+}
+
 
 def reach(layer, seen=None):
     seen = set() if seen is None else seen
@@ -79,6 +86,11 @@ def main():
                     continue  # a header beside the file
                 if target not in allowed:
                     faults.append(f"{rel}:{n}: includes {m.group(1)} ({rel.parts[0]} may not use {target})")
+                elif rel.as_posix() in FILE_RULES and not any(
+                    m.group(1).startswith(folder + "/") for folder in FILE_RULES[rel.as_posix()]
+                ):
+                    faults.append(f"{rel}:{n}: includes {m.group(1)} ({rel.as_posix()} may use only "
+                                  f"{', '.join(FILE_RULES[rel.as_posix()])})")
     for fault in faults:
         print(fault)
     return 1 if faults else 0
