@@ -10,6 +10,10 @@
 #include "core/date.h"
 #include "platform/xml_save_doc.h"
 
+namespace zr::ledger {
+class TSettlementPrefetch;
+}  // namespace zr::ledger
+
 namespace zr::exporter {
 
 struct TStagedStatement;
@@ -86,6 +90,9 @@ public:
     // The statement the last SetDataNode staged; null before one succeeded
     // and for a descriptor that stages none.
     virtual const TStagedStatement* Staged() const { return nullptr; }
+    // The run's reading ahead of the trial balance, handed to the statement
+    // store SetDataNode loads; null: the store reads the balance itself.
+    ledger::TSettlementPrefetch* SettlementPrefetch = nullptr;
 
     // "Zeltor.ini" in the settings folder.
     std::filesystem::path IniFilePath() const;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -79,9 +80,22 @@ int TaxTreatmentOf(const dataset::TAccInfo& a, const std::optional<int>& chosen)
 
 }  // namespace
 
-TExportRunner::TExportRunner() = default;
+TExportRunner::TExportRunner() : prefetch_(std::make_unique<ledger::TSettlementPrefetch>()) {}
 
-TExportRunner::~TExportRunner() { Release(); }
+TExportRunner::~TExportRunner() {
+    Release();
+    if (endsProcess_) dataset::SetTerminateHandler({});
+}
+
+void TExportRunner::EndProcessOnLostConnection() {
+    endsProcess_ = true;
+    dataset::SetTerminateHandler([this] {
+        if (dataset::HasDataModule()) dataset::DM().DropAheadConnection();
+        prefetch_->Stop();
+        std::fflush(nullptr);
+        std::exit(kFailed);
+    });
+}
 
 void TExportRunner::RequestCancel() noexcept {
     int none = kNoStop;
@@ -165,6 +179,7 @@ bool TExportRunner::CreateDescriptor(int launchFunction, const fs::path& exportF
     env.Edition = env.AppInfo.Oem == "Quillavet" ? 1 : 0;
     try {
         descriptor_ = std::make_unique<TSyotokuzeiDataExport>(launchFunction, exportFile);
+        descriptor_->SettlementPrefetch = prefetch_.get();
     } catch (const std::exception&) {
         descriptor_.reset();
     }
@@ -407,14 +422,14 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
         const dataset::TDataSetUse use = dataset::CheckDataSetUse(folder);
         if (!use.Usable) {
             blockedText_ = dataset::BlockedDataSetText(folder, use.Status, use.Rec);
-            ledger::StopSettlementPrefetch();
+            prefetch_->Stop();
             dm.DropAheadConnection();
             return TConnectRefusal::Blocked;
         }
     }
-    if (readAhead_) ledger::WaitSettlementPrefetchAttached();
+    if (readAhead_) prefetch_->WaitAttached();
     if (!dm.fnAccDatConnected({}, folder, true)) {
-        ledger::StopSettlementPrefetch();
+        prefetch_->Stop();
         return TConnectRefusal::NotConnected;
     }
     dataFolder_ = folder;
@@ -423,7 +438,7 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
     // of the statement, is read ahead while the rest is checked and read
     // (and dropped if the data set is refused).
     const auto readAhead = [&](const dataset::TAccInfo& basics) {
-        if (readAhead_) ledger::StartSettlementPrefetch(TaxTreatmentOf(basics, readAheadTax_), 0);
+        if (readAhead_) prefetch_->Start(TaxTreatmentOf(basics, readAheadTax_), 0);
     };
     TConnectRefusal refusal = TConnectRefusal::None;
     if (!dm.fnGetExistsOpeDefSisetu()) {
@@ -441,7 +456,7 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
 void TExportRunner::DisconnectDataSet() {
     // A reading ahead made for the data set about to be connected is kept.
     if (dataFolder_.empty() || !dataset::HasDataModule()) return;
-    ledger::StopSettlementPrefetch();
+    prefetch_->Stop();
     dataset::TDM& dm = dataset::DM();
     if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected({}, dataFolder_, false);
     dm.AccDatDisConnected(dataFolder_, true, false);
@@ -655,7 +670,7 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
         // connection reports it.
         if (!chosen || DataFolderProblem(*chosen, startup::Env().ConnectMode) != TDataFolderProblem::None) return;
         dataset::TDM& dm = dataset::DM();
-        ledger::AttachSettlementPrefetch(dm.DataSetParams({}, *chosen), dm.ConnectDataSetAhead(*chosen));
+        prefetch_->Attach(dm.DataSetParams({}, *chosen), dm.ConnectDataSetAhead(*chosen));
     };
     if (!StartEngine() || !checkFiles() || !LogOn(std::move(logon)) || !chosen) return false;
     readAhead_ = true;
@@ -858,7 +873,7 @@ void TExportRunner::Release() noexcept {
         ShowMessage(MsgType::Error, e.what());
     }
     // Also a reading ahead whose data set was never connected.
-    ledger::StopSettlementPrefetch();
+    prefetch_->Stop();
     dataListFolders_.reset();
     loggedOn_ = false;
     engineStarted_ = false;

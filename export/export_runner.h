@@ -14,6 +14,10 @@
 #include "export/statement_preview.h"
 #include "platform/xml_save_doc.h"
 
+namespace zr::ledger {
+class TSettlementPrefetch;
+}  // namespace zr::ledger
+
 namespace zr::exporter {
 
 // Result codes of an export, the same the wizard hands its caller and the
@@ -216,6 +220,13 @@ public:
     // Disconnects in order (also done when the runner goes). Never throws.
     void Release() noexcept;
 
+    // For a program whose whole work is this run: a lost server connection
+    // ends the process with kFailed, as it would anyway, after the data-set
+    // connection being made ahead and the trial balance still being read
+    // ahead are let go, so that their threads do not meet the program's end
+    // inside the client library. The runner removes the handler when it goes.
+    void EndProcessOnLostConnection();
+
     // kFailed or kCancelled after a step returned false; kCreated otherwise.
     int Result() const { return result_; }
     TComDataExport& Descriptor() { return *descriptor_; }
@@ -266,6 +277,10 @@ private:
     // used, in the tax treatment chosen (none: the data set's own).
     bool readAhead_ = false;
     std::optional<int> readAheadTax_;
+    // The reading ahead of the run, handed to the statement store through
+    // the descriptor; stopped before the data set is let go.
+    std::unique_ptr<ledger::TSettlementPrefetch> prefetch_;
+    bool endsProcess_ = false;  // EndProcessOnLostConnection installed its handler
     int result_ = kCreated;
 };
 

@@ -21,9 +21,10 @@ constexpr const char* kWhereLoad = "SetDataNode(決算書データを読込)";
 // The statement store of one code type, loaded into the staging; a failed
 // reading never reaches the builder, so no file is written with empty figures.
 template <class Store>
-void LoadStore(std::unique_ptr<Store>& store, int taxTreatment) {
+void LoadStore(std::unique_ptr<Store>& store, int taxTreatment, ledger::TSettlementPrefetch* prefetch) {
     store = std::make_unique<Store>();
     store->SetTransaction(dataset::DM().IBTransactionDAT);
+    store->SetSettlementPrefetch(prefetch);
     store->TaxKbn = taxTreatment;
     try {
         store->Load(0);
@@ -87,15 +88,15 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     switch (CodeType) {
     case 1:  // general
     case 3:  // clinic: the general statement
-        LoadStore(ippan, TaxTreatment);
+        LoadStore(ippan, TaxTreatment, SettlementPrefetch);
         maker.AttachIppan(ippan->Rec);
         break;
     case 2:
-        LoadStore(fudosan, TaxTreatment);
+        LoadStore(fudosan, TaxTreatment, SettlementPrefetch);
         maker.AttachFudosan(fudosan->Rec, fudosan->Rentals);
         break;
     case 4:
-        LoadStore(nougyou, TaxTreatment);
+        LoadStore(nougyou, TaxTreatment, SettlementPrefetch);
         maker.AttachNougyou(nougyou->Rec);
         break;
     default:

@@ -16,18 +16,44 @@
 
 namespace zr::ledger {
 
+namespace detail {
+
+// What a reading ahead shares with its workers. Each reading has a
+// generation; a reading stopped or replaced keeps running until its
+// connection lets it go (a cancelled procedure, a lost connection), but what
+// it read is dropped.
+struct TPrefetchState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned generation = 0;  // of the current reading
+    // Which reading: the connection it belongs to and the procedure's
+    // arguments.
+    struct Key {
+        std::string database;
+        std::string user;
+        unsigned connection = 0;
+        int tax = 0;
+        int zenTax = 0;
+        bool operator==(const Key&) const = default;
+        bool SameDataSet(const Key& other) const { return database == other.database && user == other.user; }
+    } key;
+    // The current reading's connection was made ahead and waits for its go
+    // (its key names the database and user; the go completes it).
+    bool ahead = false;
+    bool attaching = false;  // the current reading's connection is being made
+    bool started = false;  // the current reading has its go (key) and was not yet taken or stopped
+    bool done = false;     // the current reading has finished
+    int alive = 0;         // workers not yet finished, current or not
+    db::Attachment* running = nullptr;    // the current worker's connection while it reads
+    std::optional<TSettlementRows> rows;  // what the current reading read, when it succeeded
+};
+
+}  // namespace detail
+
 namespace {
 
-// Which reading: the connection it belongs to and the procedure's arguments.
-struct Key {
-    std::string database;
-    std::string user;
-    unsigned connection = 0;
-    int tax = 0;
-    int zenTax = 0;
-    bool operator==(const Key&) const = default;
-    bool SameDataSet(const Key& other) const { return database == other.database && user == other.user; }
-};
+using State = detail::TPrefetchState;
+using Key = State::Key;
 
 std::optional<Key> CurrentKey(int taxMode, int zenFlag) {
     if (!dataset::HasDataModule()) return std::nullopt;
@@ -72,32 +98,6 @@ std::unique_ptr<TMemoryRecords> ReadAll(db::Statement& q) {
     return records;
 }
 
-// The reading ahead of the process. Each reading has a generation; a
-// reading stopped or replaced keeps running until its connection lets it go
-// (a cancelled procedure, a lost connection), but what it read is dropped.
-struct Prefetch {
-    std::mutex mutex;
-    std::condition_variable changed;
-    unsigned generation = 0;  // of the current reading
-    Key key;
-    // The current reading's connection was made ahead and waits for its go
-    // (its key names the database and user; the go completes it).
-    bool ahead = false;
-    bool attaching = false;  // the current reading's connection is being made
-    bool started = false;  // the current reading has its go (key) and was not yet taken or stopped
-    bool done = false;     // the current reading has finished
-    int alive = 0;         // workers not yet finished, current or not
-    db::Attachment* running = nullptr;    // the current worker's connection while it reads
-    std::optional<TSettlementRows> rows;  // what the current reading read, when it succeeded
-};
-
-// Never destroyed: a worker still running when the program ends must not
-// meet a destroyed state.
-Prefetch& State() {
-    static Prefetch* state = new Prefetch;
-    return *state;
-}
-
 // How long stopping waits for a worker to end: a cancelled procedure ends at
 // once; a connection that hangs is left to its worker.
 constexpr auto kStopWait = std::chrono::seconds(5);
@@ -107,8 +107,11 @@ constexpr auto kGoWait = std::chrono::seconds(30);
 
 struct Stopped {};
 
-void Read(unsigned generation, db::ConnectParams params, std::shared_future<void> after) {
-    Prefetch& s = State();
+// A worker holds the state it shares with its reading ahead: it may outlive
+// the reading ahead's owner.
+void Read(std::shared_ptr<State> shared, unsigned generation, db::ConnectParams params,
+          std::shared_future<void> after) {
+    State& s = *shared;
     bool told = false;
     db::Attachment att;
     // Hands the outcome over, at most once: the rows as soon as they are
@@ -184,28 +187,34 @@ void Read(unsigned generation, db::ConnectParams params, std::shared_future<void
 
 // A worker for a new reading; the caller holds the lock and has stopped the
 // one before.
-void Launch(Prefetch& s, const db::ConnectParams& params, std::shared_future<void> after = {}) {
+void Launch(const std::shared_ptr<State>& shared, const db::ConnectParams& params,
+            std::shared_future<void> after = {}) {
+    State& s = *shared;
     ++s.generation;
     s.done = false;
     s.rows.reset();
-    std::thread(Read, s.generation, params, std::move(after)).detach();
+    std::thread(Read, shared, s.generation, params, std::move(after)).detach();
     ++s.alive;
 }
 
 }  // namespace
 
-void AttachSettlementPrefetch(const db::ConnectParams& params, std::shared_future<void> after) {
+TSettlementPrefetch::TSettlementPrefetch() : state_(std::make_shared<State>()) {}
+
+TSettlementPrefetch::~TSettlementPrefetch() { Stop(); }
+
+void TSettlementPrefetch::Attach(const db::ConnectParams& params, std::shared_future<void> after) {
     const Key key{params.Database, params.User};
-    Prefetch& s = State();
+    State& s = *state_;
     {
         std::lock_guard lock(s.mutex);
         if (s.ahead && !s.started && s.key.SameDataSet(key)) return;
     }
-    StopSettlementPrefetch();
+    Stop();
     std::lock_guard lock(s.mutex);
     try {
         s.key = key;
-        Launch(s, params, std::move(after));
+        Launch(state_, params, std::move(after));
         s.ahead = true;
         s.attaching = true;
     } catch (const std::exception&) {
@@ -213,16 +222,16 @@ void AttachSettlementPrefetch(const db::ConnectParams& params, std::shared_futur
     }
 }
 
-void WaitSettlementPrefetchAttached() noexcept {
-    Prefetch& s = State();
+void TSettlementPrefetch::WaitAttached() noexcept {
+    State& s = *state_;
     std::unique_lock lock(s.mutex);
     s.changed.wait_for(lock, kStopWait, [&] { return !s.attaching; });
 }
 
-void StartSettlementPrefetch(int taxMode, int zenFlag) {
+void TSettlementPrefetch::Start(int taxMode, int zenFlag) {
     const std::optional<Key> key = CurrentKey(taxMode, zenFlag);
     if (!key) return;
-    Prefetch& s = State();
+    State& s = *state_;
     {
         std::lock_guard lock(s.mutex);
         if (s.started && s.key == *key) return;
@@ -234,19 +243,19 @@ void StartSettlementPrefetch(int taxMode, int zenFlag) {
             return;
         }
     }
-    StopSettlementPrefetch();
+    Stop();
     std::lock_guard lock(s.mutex);
     try {
         s.key = *key;
-        Launch(s, dataset::DM().IBDatabaseDAT.Params());
+        Launch(state_, dataset::DM().IBDatabaseDAT.Params());
         s.started = true;
     } catch (const std::exception&) {
         // No thread to be had: the balance is read where it is wanted.
     }
 }
 
-void StopSettlementPrefetch() noexcept {
-    Prefetch& s = State();
+void TSettlementPrefetch::Stop() noexcept {
+    State& s = *state_;
     std::unique_lock lock(s.mutex);
     ++s.generation;
     s.ahead = false;
@@ -265,14 +274,14 @@ void StopSettlementPrefetch() noexcept {
     }
 }
 
-std::optional<TSettlementRows> TakeSettlementPrefetch(int taxMode, int zenFlag) {
+std::optional<TSettlementRows> TSettlementPrefetch::Take(int taxMode, int zenFlag) {
     const std::optional<Key> key = CurrentKey(taxMode, zenFlag);
-    Prefetch& s = State();
+    State& s = *state_;
     std::unique_lock lock(s.mutex);
     if (!s.started) return std::nullopt;
     if (!key || !(s.key == *key)) {
         lock.unlock();
-        StopSettlementPrefetch();
+        Stop();
         return std::nullopt;
     }
     const unsigned generation = s.generation;

@@ -278,37 +278,52 @@ int BuildTrialBalance(TBalanceRows& rows, int lastRow, core::TQSORT& keys, int s
 // 1-16 the NetByPeriod of its "3340" row), saved by the last reading.
 const std::array<core::Amount, 17>& CarriedProfitByPeriod();
 
+// What a trial-balance reading reads. The defaults are the blue-return
+// statement store's reading: the settlement statements of the whole year
+// (scope 10), tax included, without the previous year's figures.
+struct TTrialBalanceQuery {
+    TBalanceSource Source = TBalanceSource::Settlement;
+    // Settlement: 10, 20, 30. Other sources: 0 the whole data set (or, with
+    // a department code, that department's total), 1 a facility group, 2 a
+    // facility, 3 a department, 4 a department group (its departments added
+    // up).
+    int Scope = 10;
+    int StatementKind = 1;
+    int TaxMode = 0;    // 0 tax included, 1 tax excluded
+    int ZenFlag = 0;    // settlement: > 0 with the previous year's figures
+    int Apportion = 0;  // scopes 3 and 4: the department procedures' apportionment (HAIBUN)
+    std::string DepartmentCode;  // scope 0 and 3: a department; scope 4: a department group
+    std::string FacilityCode;    // scope 1: a facility group; scopes 2-4: a facility
+};
+
 // Reads the table from the data set on the given snapshot transaction
-// (committed and restarted first, committed at the end). The blue-return
-// statement store passes zenFlag 0, apportion 0, statementKind 1, the
-// settlement source, scope 10, its tax mode (0 tax included, 1 excluded) and
-// "dummy" as both codes. lastRow is the last row that may be filled (row
-// count - 1); scope 4 takes departmentCode as a department group and adds up
-// its departments. lastKey receives the last row filled. Whether the data set
-// keeps cost reports, their captions and whether it keeps departments come
-// from facts, not from the database. readAhead, when given, holds the total
-// names and the settlement procedure's rows already read (with these
-// arguments, on this data set): the settlement source takes them instead of
-// reading, and the snapshot is not started. A database
+// (committed and restarted first, committed at the end), as query says.
+// lastRow is the last row that may be filled (row count - 1). lastKey
+// receives the last row filled. Whether the data set keeps cost reports,
+// their captions and whether it keeps departments come from facts, not from
+// the database. readAhead, when given, holds the total names and the
+// settlement procedure's rows already read (with these arguments, on this
+// data set): the settlement source takes them instead of reading, and the
+// snapshot is not started. A database
 // error rolls back and shows the database error box ("試算表読込"); any other
 // error rolls back and shows "試算表読込," with its text; both return false
 // with the table holding what was read before the error. More accounts than
 // the table holds fill it to its end, keyed and sorted, and fail the same
 // way (ETableFull's text).
 bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, TBalanceRows& rows, int lastRow,
-                        core::TQSORT& keys, int zenFlag, int apportion, int statementKind, TBalanceSource source,
-                        int scope, int taxMode, const std::string& departmentCode, const std::string& facilityCode,
-                        int& lastKey, TSettlementRows* readAhead = nullptr);
+                        core::TQSORT& keys, const TTrialBalanceQuery& query, int& lastKey,
+                        TSettlementRows* readAhead = nullptr);
+
+class TSettlementPrefetch;
 
 // ReadTrialBalanceOn with the data module's snapshot transaction and facts of
-// the opened data set, and the settlement rows read ahead for them
-// (StartSettlementPrefetch) when there are any. First sets the code table
+// the opened data set, and the settlement rows that prefetch (when given)
+// read ahead for them, when it has any. First sets the code table
 // for the data set's facility flag (SetCodeTable); a data set with facility
 // codes is refused with the error box "試算表読込," + kFacilityLayoutMissing
 // and false.
-bool ReadTrialBalance(TBalanceRows& rows, int lastRow, core::TQSORT& keys, int zenFlag, int apportion, int statementKind,
-                      TBalanceSource source, int scope, int taxMode, const std::string& departmentCode,
-                      const std::string& facilityCode, int& lastKey);
+bool ReadTrialBalance(TBalanceRows& rows, int lastRow, core::TQSORT& keys, const TTrialBalanceQuery& query,
+                      int& lastKey, TSettlementPrefetch* prefetch = nullptr);
 
 // The facts ReadTrialBalance and CalcTrialBalance take from the data module's
 // record of the data set.
@@ -353,14 +368,24 @@ void CalcBalanceFigures(TBalanceRows& rows, int lastRow, int excludeOpening, int
 // A lookup of ACCTOTALNAME on the transaction (which must be active).
 TotalNameLookup DbTotalNameLookup(db::Transaction& transaction);
 
-// CalcBalanceFigures with the data module's facts, names read in the data
-// transaction (started here when none is active, and then committed here). A
-// database error while naming shows the database error box
-// ("pcBalanceSheet_Calcu"), rolls back and passes on. businessKind serves
-// the facility layout, to which the call forwards when it is active. With
-// names (from ReadCalcTotalNames) nothing is read here.
-void CalcTrialBalance(TBalanceRows& rows, int lastRow, int excludeOpening, int businessKind, int toPeriod,
-                      int fromPeriod, int preset, const TotalNameLookup* names = nullptr);
+// What CalcTrialBalance calculates. The defaults are the blue-return
+// statement store's: the whole year (periods 1-16, no preset) with the
+// openings.
+struct TBalanceCalcRange {
+    int ExcludeOpening = 0;  // 1: the opening of every account is 0
+    int ToPeriod = 16;
+    int FromPeriod = 1;
+    int Preset = -1;         // 1-4 the quarters, 5 and 6 the halves, any other keeps the periods
+};
+
+// CalcBalanceFigures over range with the data module's facts, names read in
+// the data transaction (started here when none is active, and then committed
+// here). A database error while naming shows the database error box
+// ("pcBalanceSheet_Calcu"), rolls back and passes on. The call forwards to
+// the facility layout when it is active. With names (from
+// ReadCalcTotalNames) nothing is read here.
+void CalcTrialBalance(TBalanceRows& rows, int lastRow, const TBalanceCalcRange& range = {},
+                      const TotalNameLookup* names = nullptr);
 
 // The names CalcTrialBalance looks up, read at once in the data transaction
 // (started and committed here when none is active): a caller that waits for

@@ -377,8 +377,10 @@ TotalNameLookup ReadCalcTotalNames() {
     return names;
 }
 
-void CalcTrialBalance(TBalanceRows& rows, int lastRow, int excludeOpening, int businessKind, int toPeriod,
-                      int fromPeriod, int preset, const TotalNameLookup* readNames) {
+void CalcTrialBalance(TBalanceRows& rows, int lastRow, const TBalanceCalcRange& range,
+                      const TotalNameLookup* readNames) {
+    const int excludeOpening = range.ExcludeOpening, toPeriod = range.ToPeriod, fromPeriod = range.FromPeriod;
+    const int preset = range.Preset;
     // Medical corporations with facility codes total by business kind.
     if (FacilityLayoutActive()) detail::ForwardToFacilityLayout("CalcTrialBalance");
     const TBalanceFacts facts = BalanceFactsOfDataModule();

@@ -486,9 +486,12 @@ void ClearSharedFormCaptions(db::Transaction& tr, TBalanceSource source) {
 }  // namespace
 
 bool ReadTrialBalanceOn(db::Transaction& snapshot, const TBalanceFacts& facts, TBalanceRows& rows, int lastRow,
-                        TQSORT& keys, int zenFlag, int apportion, int statementKind, TBalanceSource source,
-                        int scope, int taxMode, const std::string& departmentCode, const std::string& facilityCode,
-                        int& lastKey, TSettlementRows* readAhead) {
+                        TQSORT& keys, const TTrialBalanceQuery& query, int& lastKey, TSettlementRows* readAhead) {
+    const TBalanceSource source = query.Source;
+    const int scope = query.Scope, statementKind = query.StatementKind, taxMode = query.TaxMode;
+    const int zenFlag = query.ZenFlag, apportion = query.Apportion;
+    const std::string& departmentCode = query.DepartmentCode;
+    const std::string& facilityCode = query.FacilityCode;
     lastKey = kLastTotalRow;
     if (int(rows.size()) <= kLastTotalRow || keys.size() < rows.size())
         throw std::invalid_argument("trial balance table or key index too short");
@@ -629,9 +632,8 @@ TBalanceFacts BalanceFactsOfDataModule() {
     return facts;
 }
 
-bool ReadTrialBalance(TBalanceRows& rows, int lastRow, TQSORT& keys, int zenFlag, int apportion, int statementKind,
-                      TBalanceSource source, int scope, int taxMode, const std::string& departmentCode,
-                      const std::string& facilityCode, int& lastKey) {
+bool ReadTrialBalance(TBalanceRows& rows, int lastRow, TQSORT& keys, const TTrialBalanceQuery& query, int& lastKey,
+                      TSettlementPrefetch* prefetch) {
     // The layout follows the connected data set: medical corporations with
     // facility codes keep their own chart, read by the facility layout's
     // reader, which this program does not have.
@@ -642,10 +644,10 @@ bool ReadTrialBalance(TBalanceRows& rows, int lastRow, TQSORT& keys, int zenFlag
         return false;
     }
     std::optional<TSettlementRows> readAhead;
-    if (source == TBalanceSource::Settlement) readAhead = TakeSettlementPrefetch(taxMode, zenFlag);
-    return ReadTrialBalanceOn(AccTransaction("ACCDAT", true), BalanceFactsOfDataModule(), rows, lastRow, keys,
-                              zenFlag, apportion, statementKind, source, scope, taxMode, departmentCode,
-                              facilityCode, lastKey, readAhead ? &*readAhead : nullptr);
+    if (prefetch && query.Source == TBalanceSource::Settlement)
+        readAhead = prefetch->Take(query.TaxMode, query.ZenFlag);
+    return ReadTrialBalanceOn(AccTransaction("ACCDAT", true), BalanceFactsOfDataModule(), rows, lastRow, keys, query,
+                              lastKey, readAhead ? &*readAhead : nullptr);
 }
 
 }  // namespace zr::ledger

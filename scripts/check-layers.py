@@ -69,6 +69,14 @@ def sources(root, folder):
             yield f.relative_to(root), f.read_text(encoding="utf-8").splitlines()
 
 
+# Files held to less than their layer: file -> the folders its includes may
+# name. The export tool's entry point reaches the data set and the ledger
+# only through the export runner.
+FILE_RULES = {
+    "tools/export/main.cpp": ["export", "preview", "platform", "startup", "tools/export"],
+}
+
+
 def reach(layer, seen=None):
     seen = set() if seen is None else seen
     if layer not in seen:
@@ -106,6 +114,11 @@ def main():
                     continue  # a header beside the file
                 if target not in allowed:
                     faults.append(f"{rel}:{n}: includes {m.group(1)} ({rel.parts[0]} may not use {target})")
+                elif rel.as_posix() in FILE_RULES and not any(
+                    m.group(1).startswith(folder + "/") for folder in FILE_RULES[rel.as_posix()]
+                ):
+                    faults.append(f"{rel}:{n}: includes {m.group(1)} ({rel.as_posix()} may use only "
+                                  f"{', '.join(FILE_RULES[rel.as_posix()])})")
     faults += gui_faults(root)
     for fault in faults:
         print(fault)

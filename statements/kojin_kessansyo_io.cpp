@@ -50,7 +50,6 @@ std::array<Amount, 12> MonthFigures(const ledger::TBALANCE& row) {
 TKojinKessansyoIO::TKojinKessansyoIO() {
     dataset::TDM& dm = dataset::DM();
     transaction_ = &dm.IBTransactionDAT;
-    Jigyokbn = 1;
     TaxKbn = dm.AccInfo.TaxDefUh;
 }
 
@@ -75,13 +74,13 @@ void TKojinKessansyoIO::Load(int argument) {
             transaction_->Start();
             started = true;
         }
-        // The trial balance is read ahead on a connection of its own and
-        // taken when the statement first walks it: the readings of the
+        // With a reading ahead, the trial balance is read on a connection of
+        // its own and taken when the statement first walks it: the readings of the
         // statement's own tables go on meanwhile (on a server, round trips
         // that would otherwise wait for the procedure).
         balancesLoaded_ = false;
         items_.reset();
-        ledger::StartSettlementPrefetch(TaxKbn, 0);
+        if (prefetch_) prefetch_->Start(TaxKbn, 0);
         Select(argument);
         EnsureBalances();
         if (started) transaction_->Commit();
@@ -104,7 +103,7 @@ void TKojinKessansyoIO::Load(int argument) {
 void TKojinKessansyoIO::Abandon(bool started) noexcept {
     // A balance read ahead for a reading that failed is not kept for the
     // next one: that one reads the data set as it is then.
-    ledger::StopSettlementPrefetch();
+    if (prefetch_) prefetch_->Stop();
     if (started) transaction_->Rollback();
 }
 
@@ -127,9 +126,10 @@ void TKojinKessansyoIO::LoadBalances() {
         const ledger::TotalNameLookup names = ledger::ReadCalcTotalNames();
         // The settlement statements of the whole year, in the store's tax
         // treatment; the reading shows its own error box when it fails.
-        ok = ledger::ReadTrialBalance(Balances, RowCount - 1, BalanceKeys, 0, 0, 1, ledger::TBalanceSource::Settlement,
-                                      10, TaxKbn, "dummy", "dummy", lastKey);
-        if (ok) ledger::CalcTrialBalance(Balances, lastKey, 0, Jigyokbn, 16, 1, -1, &names);
+        ledger::TTrialBalanceQuery query;
+        query.TaxMode = TaxKbn;
+        ok = ledger::ReadTrialBalance(Balances, RowCount - 1, BalanceKeys, query, lastKey, prefetch_);
+        if (ok) ledger::CalcTrialBalance(Balances, lastKey, {}, &names);
     } catch (const EStatementError&) {
         throw;
     } catch (const std::exception& e) {

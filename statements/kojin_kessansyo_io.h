@@ -169,8 +169,8 @@ struct TWalkRow {
 // Base of the three kinds; created on the data module's data-set database.
 class TKojinKessansyoIO {
 public:
-    // On the data module's data-set transaction; business division 1 (no
-    // facility management), tax treatment the data set's default (TAXDEFUH).
+    // On the data module's data-set transaction, tax treatment the data
+    // set's default (TAXDEFUH), no reading ahead.
     TKojinKessansyoIO();
     virtual ~TKojinKessansyoIO();
     TKojinKessansyoIO(const TKojinKessansyoIO&) = delete;
@@ -179,6 +179,10 @@ public:
     // The transaction the store reads through from now on.
     void SetTransaction(db::Transaction& transaction);
     db::Transaction& Transaction() const { return *transaction_; }
+    // The reading ahead of the trial balance that Load starts and the
+    // balances are taken from; null (the default): the settlement procedure
+    // runs when the balances are read.
+    void SetSettlementPrefetch(ledger::TSettlementPrefetch* prefetch) { prefetch_ = prefetch; }
 
     // Clears the record, reads the balances and runs the kind's reading.
     // argument: 0 in this build (1 would force automatic mode). Throws
@@ -195,7 +199,6 @@ public:
     // the transaction when Load started it.
     void Abandon(bool started) noexcept;
 
-    int Jigyokbn = 1;              // office business division, handed to the balance reading
     int TaxKbn = 0;                // 0 tax-included, 1 tax-excluded
     int RowCount = 0;              // size of the balance table
     core::TQSORT BalanceKeys;      // ascending key order after reading
@@ -263,6 +266,7 @@ protected:
     void LoadDepreciation(const TGenkaTarget& target);
 
     db::Transaction* transaction_ = nullptr;
+    ledger::TSettlementPrefetch* prefetch_ = nullptr;
     int loadArgument_ = 0;
     bool balancesLoaded_ = false;  // by the current Load
     std::optional<std::vector<TItem>> items_;  // the statement items of the current Load

@@ -34,10 +34,15 @@ struct Reading {
         const int count = GetBalanceRowCount();
         rows.assign(std::size_t(count), TBALANCE());
         keys.assign(std::size_t(count), core::TQSortEntry());
-        ok = ReadTrialBalance(rows, count - 1, keys, 0, 0, 1, source, scope, 0, "dummy", "dummy", lastKey);
+        const TTrialBalanceQuery query{.Source = source, .Scope = scope, .StatementKind = 1, .TaxMode = 0,
+                                       .ZenFlag = 0, .Apportion = 0, .DepartmentCode = "dummy",
+                                       .FacilityCode = "dummy"};
+        ok = ReadTrialBalance(rows, count - 1, keys, query, lastKey);
         if (ok && calculate) Calculate();
     }
-    void Calculate() { CalcTrialBalance(rows, lastKey, 0, 1, 16, 1, -1); }
+    void Calculate() {
+        CalcTrialBalance(rows, lastKey, {.ExcludeOpening = 0, .ToPeriod = 16, .FromPeriod = 1, .Preset = -1});
+    }
     const TBALANCE& operator[](int n) const { return rows[std::size_t(n)]; }
     const TBALANCE& Account(const std::string& kcode) const {
         for (int i = kFirstAccountRow; i <= lastKey; ++i)

@@ -160,7 +160,7 @@ TEST_F(TrialBalanceLayout, FacilityLayoutCalculationIsRefusedBeforeAnyDatabaseWo
     SetCodeTable(true);
     TBalanceRows rows(700);
     try {
-        CalcTrialBalance(rows, 699, 0, 1, 16, 1, -1);
+        CalcTrialBalance(rows, 699, {.ExcludeOpening = 0, .ToPeriod = 16, .FromPeriod = 1, .Preset = -1});
         ADD_FAILURE() << "the facility layout was calculated";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(kFacilityLayoutMissing), std::string::npos) << e.what();
@@ -954,8 +954,10 @@ protected:
     }
 
     bool Read(TBalanceRows& rows, TQSORT& keys, int& lastKey, db::Transaction& snapshot) {
-        return ReadTrialBalanceOn(snapshot, Facts(), rows, kOrdinaryRowCount - 1, keys, 0, 0, 1,
-                                  TBalanceSource::Settlement, 10, 1, "dummy", "dummy", lastKey);
+        const TTrialBalanceQuery query{.Source = TBalanceSource::Settlement, .Scope = 10, .StatementKind = 1,
+                                       .TaxMode = 1, .ZenFlag = 0, .Apportion = 0, .DepartmentCode = "dummy",
+                                       .FacilityCode = "dummy"};
+        return ReadTrialBalanceOn(snapshot, Facts(), rows, kOrdinaryRowCount - 1, keys, query, lastKey);
     }
 
     test::TempDir temp_;

@@ -186,7 +186,12 @@ protected:
 
     // Every test starts from the workshop's data set as described.
     void SetUp() override { fixture_->Connect(1); }
-    void TearDown() override { fixture_->Disconnect(); }
+    // A reading ahead left by a test that failed half way must not keep the
+    // file open for the next copy.
+    void TearDown() override {
+        prefetch_.Stop();
+        fixture_->Disconnect();
+    }
 
     const ledger::TBALANCE* Account(const TIppanKessansyoIO& s, const std::string& kcode) {
         for (const auto& row : s.Balances)
@@ -196,6 +201,7 @@ protected:
 
     static inline test::StatementFixture* fixture_ = nullptr;
     test::MessageRecorder messages_;
+    ledger::TSettlementPrefetch prefetch_;
 };
 
 TEST_F(DemoStatement, AutomaticModeTakesTheFiguresFromTheYearsBalances) {
@@ -436,13 +442,14 @@ struct BalanceReading {
         const int n = ledger::GetBalanceRowCount();
         rows.assign(std::size_t(n), ledger::TBALANCE());
         keys.assign(std::size_t(n), core::TQSortEntry());
+        const ledger::TTrialBalanceQuery query{.Source = ledger::TBalanceSource::Settlement, .Scope = 10,
+                                               .StatementKind = 1, .TaxMode = 0, .ZenFlag = 0, .Apportion = 0,
+                                               .DepartmentCode = "dummy", .FacilityCode = "dummy"};
         if (readAhead)
             ok = ledger::ReadTrialBalanceOn(dataset::AccTransaction("ACCDAT", true), ledger::BalanceFactsOfDataModule(),
-                                            rows, n - 1, keys, 0, 0, 1, ledger::TBalanceSource::Settlement, 10, 0,
-                                            "dummy", "dummy", lastKey, readAhead);
+                                            rows, n - 1, keys, query, lastKey, readAhead);
         else
-            ok = ledger::ReadTrialBalance(rows, n - 1, keys, 0, 0, 1, ledger::TBalanceSource::Settlement, 10, 0,
-                                          "dummy", "dummy", lastKey);
+            ok = ledger::ReadTrialBalance(rows, n - 1, keys, query, lastKey);
     }
 
     // Every name, figure and key of the table, to compare two readings whole.
@@ -468,10 +475,10 @@ struct BalanceReading {
 TEST_F(DemoStatement, TheTrialBalanceReadAheadIsTheProceduresReadingWhenItStarted) {
     const BalanceReading direct;
     ASSERT_TRUE(direct.ok);
-    ledger::StartSettlementPrefetch(0, 0);
-    std::optional<ledger::TSettlementRows> ahead = ledger::TakeSettlementPrefetch(0, 0);
+    prefetch_.Start(0, 0);
+    std::optional<ledger::TSettlementRows> ahead = prefetch_.Take(0, 0);
     ASSERT_TRUE(ahead);
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "a reading ahead is taken once";
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "a reading ahead is taken once";
 
     // The leaflet printing of 20 January booked 100,000 yen higher after the
     // rows were read: they do not have it, the next reading does.
@@ -486,26 +493,26 @@ TEST_F(DemoStatement, TheTrialBalanceReadAheadIsTheProceduresReadingWhenItStarte
 }
 
 TEST_F(DemoStatement, AReadingAheadServesOnlyItsConnectionTaxTreatmentAndYear) {
-    ledger::StartSettlementPrefetch(1, 0);
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "another tax treatment";
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(1, 0)) << "dropped when another was asked for";
+    prefetch_.Start(1, 0);
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "another tax treatment";
+    EXPECT_FALSE(prefetch_.Take(1, 0)) << "dropped when another was asked for";
 
-    ledger::StartSettlementPrefetch(0, 1);
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "with the previous year's figures";
+    prefetch_.Start(0, 1);
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "with the previous year's figures";
 
-    ledger::StartSettlementPrefetch(0, 0);
+    prefetch_.Start(0, 0);
     const db::ConnectParams params = DM().IBDatabaseDAT.Params();
     DM().IBDatabaseDAT.Disconnect();
     DM().IBDatabaseDAT.Connect(params);
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "a reading of the previous connection";
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "a reading of the previous connection";
 
-    ledger::StartSettlementPrefetch(0, 0);
-    ledger::StopSettlementPrefetch();
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "stopped";
+    prefetch_.Start(0, 0);
+    prefetch_.Stop();
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "stopped";
 
     DM().IBDatabaseDAT.Disconnect();
-    ledger::StartSettlementPrefetch(0, 0);
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "no data set connected";
+    prefetch_.Start(0, 0);
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "no data set connected";
     DM().IBDatabaseDAT.Connect(params);
     EXPECT_TRUE(messages_.entries.empty());
 }
@@ -518,11 +525,11 @@ TEST_F(DemoStatement, AConnectionMadeAheadReadsOnlyOnceGivenTheGo) {
     const BalanceReading direct;
     ASSERT_TRUE(direct.ok);
     const db::ConnectParams params = DM().IBDatabaseDAT.Params();
-    ledger::AttachSettlementPrefetch(params);
-    ledger::WaitSettlementPrefetchAttached();
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "no go yet";
-    ledger::StartSettlementPrefetch(0, 0);
-    std::optional<ledger::TSettlementRows> ahead = ledger::TakeSettlementPrefetch(0, 0);
+    prefetch_.Attach(params);
+    prefetch_.WaitAttached();
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "no go yet";
+    prefetch_.Start(0, 0);
+    std::optional<ledger::TSettlementRows> ahead = prefetch_.Take(0, 0);
     ASSERT_TRUE(ahead);
     const BalanceReading fromAhead(&*ahead);
     ASSERT_TRUE(fromAhead.ok);
@@ -530,19 +537,52 @@ TEST_F(DemoStatement, AConnectionMadeAheadReadsOnlyOnceGivenTheGo) {
 
     db::ConnectParams elsewhere = params;
     elsewhere.Database += ".missing";
-    ledger::AttachSettlementPrefetch(elsewhere);
-    ledger::WaitSettlementPrefetchAttached();
-    ledger::StartSettlementPrefetch(0, 0);
-    ahead = ledger::TakeSettlementPrefetch(0, 0);
+    prefetch_.Attach(elsewhere);
+    prefetch_.WaitAttached();
+    prefetch_.Start(0, 0);
+    ahead = prefetch_.Take(0, 0);
     ASSERT_TRUE(ahead) << "read on a connection of its own to the connected data set";
     EXPECT_EQ(BalanceReading(&*ahead).Text(), direct.Text());
 
-    ledger::AttachSettlementPrefetch(params);
-    ledger::WaitSettlementPrefetchAttached();
+    prefetch_.Attach(params);
+    prefetch_.WaitAttached();
     const auto start = std::chrono::steady_clock::now();
-    ledger::StopSettlementPrefetch();
+    prefetch_.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0)) << "stopped before the go";
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "stopped before the go";
+    EXPECT_TRUE(messages_.entries.empty());
+}
+
+// A store given a reading ahead starts it when it loads and takes its rows:
+// the procedure runs on the reading ahead's connection. A store without one
+// runs it on the data module's connection, as it always did.
+TEST_F(DemoStatement, AStoreTakesTheBalanceFromItsReadingAheadWhenGivenOne) {
+    Exec({"CREATE SEQUENCE G_BALANCE_CONNECTION",
+          "CREATE OR ALTER PROCEDURE SP_SISANHYO_KESSAN (TAX INTEGER, ZENTAX INTEGER) RETURNS (KCODE VARCHAR(10)) "
+          "AS BEGIN IF (GEN_ID(G_BALANCE_CONNECTION, CURRENT_CONNECTION - GEN_ID(G_BALANCE_CONNECTION, 0)) < 0) "
+          "THEN SUSPEND; END"});
+    const auto ranOn = [] {
+        db::Transaction& tr = DM().IBTransactionDAT;
+        tr.Start();
+        db::Statement q(tr, "SELECT GEN_ID(G_BALANCE_CONNECTION, 0), CURRENT_CONNECTION FROM RDB$DATABASE");
+        q.Fetch();
+        const bool here = q.AsInt(0) == q.AsInt(1);
+        q.Close();
+        tr.Commit();
+        return here ? "the data module's connection" : "another connection";
+    };
+    {
+        TIppanKessansyoIO s;
+        s.SetSettlementPrefetch(&prefetch_);
+        s.Load(0);
+    }
+    EXPECT_STREQ(ranOn(), "another connection");
+    EXPECT_FALSE(prefetch_.Take(0, 0)) << "the store took what was read ahead";
+    {
+        TIppanKessansyoIO s;
+        s.Load(0);
+    }
+    EXPECT_STREQ(ranOn(), "the data module's connection");
     EXPECT_TRUE(messages_.entries.empty());
 }
 
@@ -552,12 +592,12 @@ TEST_F(DemoStatement, AConnectionMadeAheadReadsOnlyOnceGivenTheGo) {
 TEST_F(DemoStatement, StoppingAReadingAheadCancelsItsProcedure) {
     Exec({"CREATE OR ALTER PROCEDURE SP_SISANHYO_KESSAN (TAX INTEGER, ZENTAX INTEGER) RETURNS (KCODE VARCHAR(10)) "
           "AS DECLARE VARIABLE I BIGINT = 0; BEGIN WHILE (I < 10000000000) DO I = I + 1; KCODE = 'X'; SUSPEND; END"});
-    ledger::StartSettlementPrefetch(0, 0);
+    prefetch_.Start(0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
-    ledger::StopSettlementPrefetch();
+    prefetch_.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-    EXPECT_FALSE(ledger::TakeSettlementPrefetch(0, 0));
+    EXPECT_FALSE(prefetch_.Take(0, 0));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "db/firebird.h"
 #include "dataset/data_module.h"
-#include "ledger/settlement_prefetch.h"
 #include "startup/startup_env.h"
 #include "refdb/builder.h"
 #include "support/demo_environment.h"
@@ -80,9 +79,6 @@ public:
     // Disconnects the data set and drops the data module; nothing when no
     // data module is left.
     void Disconnect() {
-        // A trial balance read ahead and never taken (a test that failed
-        // half way) must not keep the file open for the next copy.
-        ledger::StopSettlementPrefetch();
         if (dataset::HasDataModule()) {
             if (!dataset_.Folder.empty()) dataset::DM().AccDatDisConnected(Folder(), false);
             dataset::DestroyDataModule();

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -10,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dataset/data_module.h"
-#include "dataset/db_errors.h"
 #include "export/export_runner.h"
 #include "export/run_watchdog.h"
-#include "ledger/settlement_prefetch.h"
 #include "platform/codec.h"
 #include "preview/preview_pdf.h"
 #include "platform/folders.h"
@@ -169,17 +165,10 @@ int main(int argc, char** argv) {
         return zr::exporter::kFailed;
     }
 
-    // A lost server connection ends the program with status 2, as it would
-    // anyway; a data-set connection being made ahead and a trial balance
-    // still being read ahead are let go first, so that their threads do not
-    // meet the program's end inside the client library.
-    zr::dataset::SetTerminateHandler([] {
-        if (zr::dataset::HasDataModule()) zr::dataset::DM().DropAheadConnection();
-        zr::ledger::StopSettlementPrefetch();
-        std::fflush(nullptr);
-        std::exit(zr::exporter::kFailed);
-    });
     TExportRunner runner;
+    // A lost server connection ends the program with status 2, as it would
+    // anyway, once the connections made ahead are let go.
+    runner.EndProcessOnLostConnection();
     if (options.List) return ListDataSets(runner, std::move(logon), options.Output);
     zr::exporter::TExportChoice choice;
     choice.IncomeKind = options.IncomeKind;
