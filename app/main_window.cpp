@@ -98,16 +98,6 @@ void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, con
     progress.Show(owner);
 }
 
-// "%s" of a start-up failure text: the application's display name, or its
-// title while the display name is not set yet.
-std::string FillName(const std::string& text) {
-    std::string name = startup::Env().AppDisplayName;
-    if (name.empty()) name = "連動ﾃﾞｰﾀの作成";
-    std::string out = text;
-    if (size_t p = out.find("%s"); p != std::string::npos) out.replace(p, 2, name);
-    return out;
-}
-
 }  // namespace
 
 std::vector<std::string> PagesRemovedForMode(const std::string& mode) {
@@ -289,7 +279,7 @@ bool TForm1::FormCreate(const std::vector<std::string>& args) {
     // The data selection is launched by name, as the accounting side does.
     dataselect::RegisterDataSentaku();
     systemDrive_ = platform::SystemDriveRoot();
-    resultCode_ = kFailed;
+    resultCode_ = exporter::kFailed;
     wizard_->SetFirstPage();
 
     commandLine_ = ParseCommandLine(args);
@@ -343,19 +333,11 @@ void TForm1::TrimPages() {
 }
 
 bool TForm1::Initialize() {
-    std::string failure = "アプリケーションの初期化に失敗しました。\r%sを終了します。";
-    try {
-        dataset::StartEngine();
-        const QString title = FromSjis(runner_->Descriptor().Title);
-        QApplication::setApplicationDisplayName(title);
-        setWindowTitle(title);
-        return true;
-    } catch (const startup::StartupError& e) {
-        failure = e.what();
-    } catch (const std::exception&) {
-    }
-    ShowMessage(MsgType::Error, FillName(failure), MsgButtons::Yes);
-    return false;
+    if (!runner_->StartEngine(exporter::TStartWording::Wizard)) return false;
+    const QString title = FromSjis(runner_->Descriptor().Title);
+    QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+    return true;
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -392,7 +374,7 @@ void TForm1::LogOnOperator() {
     // as the window closes), ends it as failed: the caller must not take a
     // failure for the operator's choice.
     if (!loggedOn || !runner_->TakeOverLogOn()) {
-        resultCode_ = loggedOn || failed ? kFailed : kCancelled;
+        resultCode_ = loggedOn || failed ? exporter::kFailed : exporter::kCancelled;
         CloseByProgram();
         return;
     }
@@ -403,7 +385,7 @@ void TForm1::LogOnOperator() {
 bool TForm1::CallerFileAccepted() {
     if (commandLine_.Kind != CommandLineKind::Caller) return true;
     if (runner_->CheckOutputFile(runner_->Descriptor().ExportFile, "中間ﾌｧｲﾙ", "")) return true;
-    resultCode_ = kFailed;
+    resultCode_ = exporter::kFailed;
     CloseByProgram();
     return false;
 }
@@ -422,7 +404,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     // A close the program did not ask for is the title-bar close button: the
     // operator gave up.
-    if (!closingByProgram_) resultCode_ = kCancelled;
+    if (!closingByProgram_) resultCode_ = exporter::kCancelled;
     closingByProgram_ = false;
     if (!FormCloseQuery()) {
         event->ignore();
@@ -519,7 +501,7 @@ void TForm1::Wizard1NextClicking(bool finalPage, bool& allow) {
     if (page == QStringLiteral("page2")) {
         allow = LeaveDataPage();
     } else if (page == QStringLiteral("page3")) {
-        if (commandLine_.Kind == CommandLineKind::Caller) BuildSummary();
+        if (commandLine_.Kind == CommandLineKind::Caller) allow = BuildSummary();
     } else if (page == QStringLiteral("page4")) {
         allow = LeaveFilePage();
     }
@@ -533,7 +515,6 @@ bool TForm1::LeaveDataPage() {
         return false;
     }
     const dataset::TAccInfo& a = dataset::DM().AccInfo;
-    exporter::TComDataExport& d = runner_->Descriptor();
     const bool hasOptions = wizard_->Page(QStringLiteral("page3")) != nullptr;
     if (hasOptions) {
         xKikanPanel3a->SetKikan(a.Sime, a.Kaisi, a.Kimatu, a.Kishu);
@@ -542,14 +523,11 @@ bool TForm1::LeaveDataPage() {
         if (a.TaxDefUh == 0) RadioButton3a->setChecked(true);
         if (a.TaxDefUh == 1) RadioButton3b->setChecked(true);
     }
-    d.TakeDataSetFacts(a, env.CurrentDataDir);
-    if ((d.ModeCode == "ST" || d.ModeCode == "ST_G") && a.DataType != 2) {
-        ShowMessage(MsgType::Warning, "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
-        return false;
-    }
+    if (!runner_->TakeDataSet()) return false;
+    const exporter::TComDataExport& d = runner_->Descriptor();
+    // Laid out for the data set's own income kind, before anything is chosen.
     if (d.ModeCode == "ST") LayOutOptionsPage(d.SyotokuSyurui);
-    if (d.ModeCode == "ST_G") d.HasuuKind = a.SdaiHasuu1;
-    if (commandLine_.Kind == CommandLineKind::Caller && !hasOptions) BuildSummary();
+    if (commandLine_.Kind == CommandLineKind::Caller && !hasOptions) return BuildSummary();
     return true;
 }
 
@@ -564,7 +542,7 @@ void TForm1::LayOutOptionsPage(int incomeKind) {
     RadioButton3c->setChecked(true);
     checkSinkokuUtiwake->setText(incomeKind == 4 ? QStringLiteral("「収入金額の内訳」を始めとした情報を含める")
                                                  : QStringLiteral("「給料賃金の内訳」を始めとした情報を含める"));
-    if (incomeKind == 1 || incomeKind == 2) {
+    if (exporter::IncomeKindsAllowed(incomeKind).size() > 1) {
         // General business: the choice of business or other income on top.
         GroupBox3c->move(GroupBox3a->pos());
         GroupBox3c->show();
@@ -648,42 +626,44 @@ bool TForm1::LeaveFilePage() {
             Button2->setText(wizard_->NextButtonCap);
             return false;
     }
-    if (refusal.empty()) {
-        BuildSummary();
-        return true;
-    }
+    if (refusal.empty()) return BuildSummary();
     ShowMessage(MsgType::Warning, refusal);
     Button2->setText(wizard_->NextButtonCap);
     return false;
 }
 
-void TForm1::BuildSummary() {
-    exporter::TComDataExport& d = runner_->Descriptor();
+bool TForm1::BuildSummary() {
+    const exporter::TComDataExport& d = runner_->Descriptor();
     const bool caller = commandLine_.Kind == CommandLineKind::Caller;
+    exporter::TExportChoice choice;
     if (d.ModeCode == "ST") {
-        // The group's own visibility: its page is not the one shown now.
-        if ((d.SyotokuSyurui == 1 || d.SyotokuSyurui == 2) && !GroupBox3c->isHidden())
-            d.SyotokuSyurui = RadioButton3c->isChecked() ? 1 : RadioButton3d->isChecked() ? 2 : d.SyotokuSyurui;
-        d.IncludeBreakdowns = checkSinkokuUtiwake->isChecked();
+        // The group's own visibility: its page is not the one shown now. It
+        // is shown only where the data set offers a choice of income kind.
+        if (!GroupBox3c->isHidden()) {
+            if (RadioButton3c->isChecked()) choice.IncomeKind = 1;
+            else if (RadioButton3d->isChecked()) choice.IncomeKind = 2;
+        }
+        choice.Breakdowns = checkSinkokuUtiwake->isChecked();
     }
     TSummaryPlace place;
     place.Caller = caller;
     place.DocumentsDir = documentsDir_;
-    if (d.ModeCode == "HJ_G" || d.ModeCode == "ST_G" || d.ModeCode == "RC_G") {
-        const dataset::TAccInfo& a = dataset::DM().AccInfo;
-        d.FirstPeriod = a.FirstCell;
-        d.LastPeriod = a.LastCell;
-        d.FinalPeriod = a.LastCell;
-    } else {
-        d.FirstPeriod = place.StartCell = xKikanPanel3a->Stno();
-        d.LastPeriod = place.EndCell = xKikanPanel3a->Edno();
-        d.FinalPeriod = place.LastCell = xKikanPanel3a->GetLastNo();
-        d.TaxTreatment = RadioButton3a->isChecked() ? 0 : 1;
+    // The strip's range and the tax treatment shown; the statements without
+    // options take the data set's whole year and its own tax treatment.
+    if (d.ModeCode != "HJ_G" && d.ModeCode != "ST_G" && d.ModeCode != "RC_G") {
+        place.StartCell = xKikanPanel3a->Stno();
+        place.EndCell = xKikanPanel3a->Edno();
+        place.LastCell = xKikanPanel3a->GetLastNo();
+        choice.Periods = exporter::TExportChoice::TPeriodCells{place.StartCell, place.EndCell, place.LastCell};
+        choice.TaxTreatment = RadioButton3a->isChecked() ? 0 : 1;
     }
-    if (!caller) d.ExportFile = ExportFileFor(Edit4a->text().toStdString(), documentsDir_);
+    if (d.ModeCode == "ST_G") choice.HasuuKind = dataset::DM().AccInfo.SdaiHasuu1;
+    choice.Output = caller ? d.ExportFile : ExportFileFor(Edit4a->text().toStdString(), documentsDir_);
+    if (!runner_->FillDescriptor(choice)) return false;
     QStringList lines;
     for (const std::string& line : SummaryLines(d, place)) lines << QString::fromStdString(line);
     Memo5b->setPlainText(lines.join(QLatin1Char('\n')));
+    return true;
 }
 
 void TForm1::Wizard1NextClick(bool finalPage) {
@@ -745,7 +725,7 @@ void TForm1::RunExport() {
                                  "\rサーバーが応答しないため、接続の終了を待たずに終了します。";
         if (stopRequested_) platform::LogMessage(MsgType::Information, text);
         else ShowMessage(MsgType::Information, text);
-        resultCode_ = kCancelled;
+        resultCode_ = exporter::kCancelled;
         running_ = false;
         CloseByProgram();
         return;
@@ -759,7 +739,7 @@ void TForm1::RunExport() {
     outcome->Repairs.clear();
     const bool written = runner_->ReportWrite(*outcome, commandLine_.Kind != CommandLineKind::Caller);
     // A run stopped by the cancel button ends as cancelled.
-    resultCode_ = written ? kCreated : runner_->Result();
+    resultCode_ = written ? exporter::kCreated : runner_->Result();
     running_ = false;
     CloseByProgram();
 }
@@ -769,7 +749,7 @@ void TForm1::btnCancelClick() {
                     "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r",
                     MsgButtons::YesNo) != platform::MsgResult::Yes)
         return;
-    resultCode_ = kCancelled;
+    resultCode_ = exporter::kCancelled;
     CloseByProgram();
 }
 

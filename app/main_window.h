@@ -31,9 +31,6 @@ class TFindingsView;
 
 namespace zr::app {
 
-// Result codes handed back to a caller.
-enum ResultCode : int { kCreated = 0, kCancelled = 1, kFailed = 2 };
-
 // The linkage wizard's main window. Creating it reads the command line,
 // "AppInfo.ini" and the registry, creates the export descriptor and trims the
 // pages to the mode; Initialize builds the start-up environment. Destroying
@@ -137,8 +134,9 @@ private:
     // Page 4: the save dialog, and the checks of the file name.
     void BitBtn4aClick();
     bool LeaveFilePage();
-    // The summary of the last page; completes the descriptor from the pages.
-    void BuildSummary();
+    // The summary of the last page; completes the descriptor from the pages
+    // through the runner. False when the runner refused the choice (told).
+    bool BuildSummary();
     // Page 5: the statement staged on a worker thread under the progress
     // dialog, its findings listed and its preview kept for the button.
     void ReviewStatement();
@@ -155,7 +153,7 @@ private:
     controls::TxAnimeProgressDialog* exportProgress_ = nullptr;  // its progress dialog meanwhile
     bool stopRequested_ = false;  // the export stopped by a request to end the program
     bool abandoned_ = false;
-    int resultCode_ = kFailed;
+    int resultCode_ = exporter::kFailed;  // handed back to a caller
     CommandLine commandLine_;
     std::unique_ptr<exporter::TExportRunner> runner_;  // the export steps and their descriptor
     controls::TxWizard* wizard_ = nullptr;

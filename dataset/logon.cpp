@@ -208,9 +208,9 @@ std::string ServerWorkDir(const TStartupEnv& env) {
 
 }  // namespace
 
-std::string FillAppName(const std::string& text) {
+std::string FillAppName(const std::string& text, const std::string& unnamed) {
     std::string name = Env().AppDisplayName;
-    if (name.empty()) name = "Zeltor連動コンポーネント";
+    if (name.empty()) name = unnamed;
     std::string out = text;
     if (size_t p = out.find("%s"); p != std::string::npos) out.replace(p, 2, name);
     return out;

@@ -73,7 +73,8 @@ LogonOutcome LogOn(const LogonRequest& request);
 // the caller then deletes the log-on record and ends.
 bool LoadOperatorSettings();
 
-// The application's display name put into the messages that name it.
-std::string FillAppName(const std::string& text);
+// The application's display name put into the messages that name it
+// ("%s"); unnamed while the program has no display name yet.
+std::string FillAppName(const std::string& text, const std::string& unnamed = "Zeltor連動コンポーネント");
 
 }  // namespace zr::dataset

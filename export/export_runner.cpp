@@ -52,6 +52,10 @@ std::atomic<bool> g_stopTold{false};
 
 constexpr const char* kFileFailed = "中間ファイルの作成に失敗しました。\r";
 constexpr const char* kEndsProgram = "アプリケーションを強制終了します。";
+// The names a start-up failure gives the program while it has no display
+// name yet: the component's, and the wizard's title.
+constexpr const char* kComponentName = "Zeltor連動コンポーネント";
+constexpr const char* kWizardTitle = "連動ﾃﾞｰﾀの作成";
 
 // The values the file could not carry as they were, one line each.
 std::string RepairText(const std::vector<platform::TXmlSaveDoc::TTextRepair>& repairs) {
@@ -195,17 +199,29 @@ bool TExportRunner::CreateDescriptor(int launchFunction, const fs::path& exportF
     return true;
 }
 
-bool TExportRunner::StartEngine() {
+bool TExportRunner::StartEngine(TStartWording wording) {
+    const bool wizard = wording == TStartWording::Wizard;
+    const std::string unnamed = wizard ? kWizardTitle : kComponentName;
+    std::string failure;
+    bool started = false;
     try {
         dataset::StartEngine();
-        engineStarted_ = true;
-        startup::Env().AppDisplayName = "Zeltor連動コンポーネント";
+        started = engineStarted_ = true;
     } catch (const startup::StartupError& e) {
-        return Failed(MsgType::Error, dataset::FillAppName(e.what()));
+        failure = dataset::FillAppName(e.what(), unnamed);
     } catch (const std::exception& e) {
-        return Failed(MsgType::Error,
-                      dataset::FillAppName("アプリケーションの初期化に失敗しました。\r%sを終了します。") + "\r" + e.what());
+        failure = dataset::FillAppName("アプリケーションの初期化に失敗しました。\r%sを終了します。", unnamed);
+        if (!wizard) failure += "\r" + std::string(e.what());
     }
+    if (!started) {
+        ShowMessage(MsgType::Error, failure, wizard ? platform::MsgButtons::Yes : platform::MsgButtons::Ok);
+        result_ = kFailed;
+        return false;
+    }
+    // The wizard takes its display name at its first display, and ends a
+    // run only from its window.
+    if (wizard) return true;
+    startup::Env().AppDisplayName = kComponentName;
     return !Cancelled();
 }
 
@@ -511,10 +527,26 @@ bool TExportRunner::ConnectDataSet(const std::string& folder) {
             return Failed(MsgType::Error, "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
                                               descriptor_->RequiredVersion + "以降のデータを選択して下さい。\r");
     }
-    if (dataset::DM().AccInfo.DataType != 2)
+    return CheckIndividual();
+}
+
+bool TExportRunner::CheckIndividual() {
+    // Every mode of the income-tax statement, with options or without.
+    const std::string& mode = descriptor_->ModeCode;
+    if ((mode == "ST" || mode == "ST_G") && dataset::DM().AccInfo.DataType != 2)
         return Failed(MsgType::Warning,
                       "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
     return true;
+}
+
+bool TExportRunner::TakeDataSet() {
+    descriptor_->TakeDataSetFacts(dataset::DM().AccInfo, dataFolder_);
+    return CheckIndividual();
+}
+
+std::vector<int> IncomeKindsAllowed(int ownKind) {
+    if (ownKind == 1) return {1, 2};
+    return {ownKind};
 }
 
 bool TExportRunner::FillDescriptor(const TExportChoice& choice) {
@@ -522,14 +554,17 @@ bool TExportRunner::FillDescriptor(const TExportChoice& choice) {
     const dataset::TAccInfo& a = dataset::DM().AccInfo;
     d.TakeDataSetFacts(a, dataFolder_);
     d.TaxTreatment = TaxTreatmentOf(a, choice.TaxTreatment);
+    if (choice.Periods) {
+        d.FirstPeriod = choice.Periods->FirstPeriod;
+        d.LastPeriod = choice.Periods->LastPeriod;
+        d.FinalPeriod = choice.Periods->FinalPeriod;
+    }
+    if (choice.HasuuKind) d.HasuuKind = *choice.HasuuKind;
     // Individuals only reach this point, so the descriptor's income kind is the statement's.
-    const int defaultKind = d.SyotokuSyurui;
     if (choice.IncomeKind) {
-        // Only the general-business statements offer a choice (business or
-        // other income); the others have one income kind each.
         const int kind = *choice.IncomeKind;
-        const bool allowed = defaultKind == 1 ? (kind == 1 || kind == 2) : kind == defaultKind;
-        if (!allowed)
+        const std::vector<int> allowed = IncomeKindsAllowed(d.SyotokuSyurui);
+        if (std::find(allowed.begin(), allowed.end(), kind) == allowed.end())
             return Failed(MsgType::Error, "この会計データ(コードタイプ " + std::to_string(a.CodeType) + ")では所得種類 " +
                                               std::to_string(kind) + " を指定できません。");
         d.SyotokuSyurui = kind;

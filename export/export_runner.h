@@ -66,6 +66,15 @@ inline constexpr const char* kVerifierChildOption = "--verify-child";
 struct TExportChoice {
     std::optional<int> IncomeKind;    // 1 business, 2 other, 3 real estate, 4 agriculture; none: the data set's
     std::optional<int> TaxTreatment;  // 0 tax included, 1 tax excluded; none: the data set's default
+    // The calculation range as cells of the period strip: its first and last
+    // cell and the year-end cell; none: the data set's whole year.
+    struct TPeriodCells {
+        int FirstPeriod = 0, LastPeriod = 0, FinalPeriod = 0;
+    };
+    std::optional<TPeriodCells> Periods;
+    // The rounding kind of the file's basic section (the data set's for the
+    // statement without options); none: the descriptor's as it stands.
+    std::optional<int> HasuuKind;
     bool Breakdowns = false;
     std::filesystem::path Output;
     // The preview's PDF, when a review writes one; checked as the
@@ -95,6 +104,18 @@ enum class TOutputProblem {
 TOutputProblem OutputFileProblem(const std::filesystem::path& file,
                                  const std::vector<std::string>& dataListFolders = {});
 
+// The income kinds a statement may be written for, given the data set's own
+// (TComDataExport::SyotokuSyurui as the data set gives it): the general
+// business statement offers business or other income, every other statement
+// only its own income kind.
+std::vector<int> IncomeKindsAllowed(int ownKind);
+
+// How a failure to start the engine is told. The command-line tool names
+// the component and adds the reason on a line of its own; the wizard names
+// itself by its title, leaves the reason out and offers the one button
+// "はい", as the application ends.
+enum class TStartWording { Tool, Wizard };
+
 // The export without a window: the steps the wizard takes from its start to
 // its finish button, for the wizard and the command-line tool alike.
 // Each step reports what went wrong through the message interface and
@@ -115,8 +136,9 @@ public:
     // product's version. endsProgram adds the wizard's closing line
     // ("アプリケーションを強制終了します。") to the messages.
     bool CreateDescriptor(int launchFunction, const std::filesystem::path& exportFile, bool endsProgram);
-    // Builds the start-up environment and the data module.
-    bool StartEngine();
+    // Builds the start-up environment and the data module, which the runner
+    // then owns. A failure is told in the wording given.
+    bool StartEngine(TStartWording wording = TStartWording::Tool);
     // Logs the operator on; the password is wiped afterwards.
     bool LogOn(dataset::LogonRequest request);
     // The log-on dialog logged the operator on: the runner takes the log-on
@@ -147,14 +169,24 @@ public:
     TConnectRefusal Connect(const std::string& folder);
     // Disconnects the connected data set, its status back to free.
     void DisconnectDataSet();
-    // Connect with the tool's messages, and individuals only, as leaving the
-    // data page checks.
+    // Connect with the tool's messages, and individuals only (CheckIndividual),
+    // as leaving the data page checks.
     bool ConnectDataSet(const std::string& folder);
+    // Individuals only: the statement is a sole proprietor's. A warning and
+    // false when the connected data set is another's.
+    bool CheckIndividual();
+    // The connected data set's facts into the descriptor as it is taken,
+    // before anything is chosen, and individuals only: the wizard's data page
+    // lays the options out for the data set's own income kind, and the data
+    // set is the one remembered even when the run goes no further.
+    bool TakeDataSet();
     // The reason of the last Blocked refusal, as a person reads it (UTF-8).
     const std::string& BlockedText() const { return blockedText_; }
     // The folder check (DataFolderProblem) with the tool's messages.
     bool CheckDataFolder(const std::string& folder, int connectMode);
-    // Fills the descriptor from the connected data set and the choice.
+    // Fills the descriptor from the connected data set and the choice; an
+    // income kind the data set does not allow (IncomeKindsAllowed) is told
+    // and refused.
     bool FillDescriptor(const TExportChoice& choice);
     // Writes the intermediate file (system, basic and data sections) and
     // tells the person it was created. A failure leaves no file behind.

@@ -106,7 +106,7 @@ protected:
         }  // the window goes without waiting for the server
         check(cancelToClosed >= 0 && cancelToClosed <= 2000,
               "the window closed within 2 s of the cancel (" + std::to_string(cancelToClosed) + " ms)");
-        check(result == kCancelled, "the result is cancelled (" + std::to_string(result) + ")");
+        check(result == exporter::kCancelled, "the result is cancelled (" + std::to_string(result) + ")");
         check(test::ReadAll(out) == "previous file", "the previous file is intact");
         bool temporaries = false;
         for (const auto& e : fs::directory_iterator(out.parent_path()))

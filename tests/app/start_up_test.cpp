@@ -89,7 +89,7 @@ TEST_F(StartUp, WithoutCallerShowsAllPagesOfTheModeAndStoresTheFileChoice) {
         EXPECT_EQ(form.Label4a->text(), QStringLiteral("連動先となる『所得税のZeltor』で使用する中間ファイルを指定します。"));
         EXPECT_EQ(form.Wizard()->CurrentPageName(), "page1");
         form.Descriptor()->ExportFile = "/work/out.xml";
-        EXPECT_EQ(form.ResultCode(), app::kFailed);
+        EXPECT_EQ(form.ResultCode(), exporter::kFailed);
     }
     EXPECT_TRUE(messages_.entries.empty());
     // Freeing the window wrote the linkage settings, the file choice included.
@@ -114,7 +114,7 @@ TEST_F(StartUp, CallerIsDisabledAtOnceAndToldTheOutcomeOnClose) {
         EXPECT_EQ(form.Descriptor()->ExportFile, "/tmp/out.xml");
         form.show();
         form.close();  // the title-bar close
-        EXPECT_EQ(form.ResultCode(), app::kCancelled);
+        EXPECT_EQ(form.ResultCode(), exporter::kCancelled);
         EXPECT_TRUE(caller.Received().empty());
     }
     EXPECT_EQ(caller.Received(), (std::vector<std::string>{"ENABLE", "POST 1025 3 1"}));
@@ -130,10 +130,10 @@ TEST_F(StartUp, CancelAsksAndHandsBackCancelled) {
         ASSERT_TRUE(form.Created() && form.Initialize());
         messages_.Answer(platform::MsgResult::No);
         form.btnCancel->click();
-        EXPECT_EQ(form.ResultCode(), app::kFailed);  // answered No: still running
+        EXPECT_EQ(form.ResultCode(), exporter::kFailed);  // answered No: still running
         messages_.Answer(platform::MsgResult::Yes);
         form.btnCancel->click();
-        EXPECT_EQ(form.ResultCode(), app::kCancelled);
+        EXPECT_EQ(form.ResultCode(), exporter::kCancelled);
     }
     ASSERT_EQ(messages_.entries.size(), 2u);
     EXPECT_EQ(messages_.entries[0].text,
@@ -161,7 +161,7 @@ TEST_F(StartUp, TheLogOnOpensOnceShownAndCancelEndsTheRunAsCancelled) {
         poll.start(20);
         form.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled && !form.isVisible(); }, 10000));
-        EXPECT_EQ(form.ResultCode(), app::kCancelled);
+        EXPECT_EQ(form.ResultCode(), exporter::kCancelled);
     }
     EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 1"}));
 }
@@ -188,7 +188,7 @@ TEST_F(StartUp, AFailedLogOnEndsTheRunAsFailed) {
         poll.start(20);
         form.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return typed && !form.isVisible(); }, 20000));
-        EXPECT_EQ(form.ResultCode(), app::kFailed);
+        EXPECT_EQ(form.ResultCode(), exporter::kFailed);
     }
     EXPECT_TRUE(messages_.Told("ログイン処理に失敗しました。"));
     EXPECT_EQ(caller.Received(), (std::vector<std::string>{"DISABLE", "ENABLE", "POST 1025 3 2"}));
@@ -218,6 +218,23 @@ TEST_F(StartUp, RefusedStartsEndWithTheirMessage) {
         EXPECT_EQ(messages_.entries[0].text, c.message);
         EXPECT_EQ(messages_.entries[0].type, platform::MsgType::Error);
     }
+}
+
+// A data root without the accounting system's database: the start-up
+// fails in the wizard's words, naming the wizard by its title (it has no
+// display name yet) and offering only "はい".
+TEST_F(StartUp, AStartWithoutTheSystemDatabaseEndsInTheWizardsWords) {
+    std::filesystem::remove(DataRoot() / "data" / "ACCDEF.FDB");
+    TForm1 form({});
+    ASSERT_TRUE(form.Created());
+    EXPECT_FALSE(form.Initialize());
+    ASSERT_EQ(messages_.entries.size(), 1u) << messages_.All();
+    EXPECT_EQ(messages_.entries[0].text, "財務システムデータベースが見つかりません。\r" +
+                                             (DataRoot() / "data" / "ACCDEF.FDB").string() +
+                                             "\r連動ﾃﾞｰﾀの作成を終了します。");
+    EXPECT_EQ(messages_.entries[0].type, platform::MsgType::Error);
+    EXPECT_EQ(messages_.entries[0].buttons, platform::MsgButtons::Yes);
+    EXPECT_EQ(form.ResultCode(), exporter::kFailed);
 }
 
 TEST_F(StartUp, SecondStartIsRefusedAndLogged) {

@@ -187,7 +187,7 @@ TEST_F(WizardPages, AFailedRunKeepsThePreviousFileAndReportsTheFailure) {
         messages_.entries.clear();
         Press(form, Qt::Key_F, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
-        EXPECT_EQ(form.ResultCode(), kFailed);
+        EXPECT_EQ(form.ResultCode(), exporter::kFailed);
         poll_.stop();
     }
     EXPECT_TRUE(progressShown);
@@ -281,7 +281,7 @@ TEST_F(WizardPages, TheLastPageListsTheFindingsAndOpensThePreview) {
     messages_.entries.clear();
     Press(form, Qt::Key_F, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
-    EXPECT_EQ(form.ResultCode(), kCreated);
+    EXPECT_EQ(form.ResultCode(), exporter::kCreated);
     EXPECT_EQ(ReadAll(file).rfind("<?xml", 0), 0u);
     EXPECT_TRUE(Told("中間ファイルが作成されました。"));
     poll_.stop();

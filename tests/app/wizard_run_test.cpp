@@ -112,7 +112,7 @@ TEST_P(WizardRun, TheFileIsTheCommandLineExportsFile) {
         messages_.entries.clear();
         Press(form, Qt::Key_F, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
-        EXPECT_EQ(form.ResultCode(), kCreated);
+        EXPECT_EQ(form.ResultCode(), exporter::kCreated);
         poll_.stop();
     }
     EXPECT_EQ(Told("中間ファイルが作成されました。"), !c.caller);
@@ -153,7 +153,7 @@ TEST_F(WizardCallerFile, AFileOfTheOfficeEndsTheRunAsFailed) {
         form.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return logons_ == 1 && !form.isVisible(); }, 20000));
         poll_.stop();
-        EXPECT_EQ(form.ResultCode(), kFailed);
+        EXPECT_EQ(form.ResultCode(), exporter::kFailed);
     }
     EXPECT_TRUE(Told("中間ﾌｧｲﾙに指定された(" + registry.string() + ")は財務ｼｽﾃﾑの登録情報のﾌｧｲﾙです。"))
         << messages_.All();

@@ -423,6 +423,56 @@ TEST_P(ExportRunnerTest, StepsOneByOneFillTheDescriptorWithTheDataSetsDefaults) 
     EXPECT_EQ(runner.Result(), kCreated);
 }
 
+// The wizard's pages hand the runner the range of the period strip and, for
+// the statement without options, the rounding kind: they replace the data
+// set's own, and nothing else of its defaults changes.
+TEST_P(ExportRunnerTest, AChosenPeriodRangeAndRoundingKindReplaceTheDataSets) {
+    TExportRunner runner;
+    ASSERT_TRUE(runner.Start(dir_ / "out.xml", Logon("30", "demo30"))) << AllMessages();
+    const std::optional<std::string> folder = runner.FolderOfRecord(1);
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(runner.ConnectDataSet(*folder)) << AllMessages();
+    const dataset::TAccInfo& a = dataset::DM().AccInfo;
+    TExportChoice choice;
+    choice.Output = dir_ / "out.xml";
+    ASSERT_TRUE(runner.FillDescriptor(choice));
+    const TComDataExport& d = runner.Descriptor();
+    EXPECT_EQ(d.FirstPeriod, a.FirstCell);
+    EXPECT_EQ(d.LastPeriod, a.LastCell);
+    EXPECT_EQ(d.FinalPeriod, a.LastCell);
+    const int storedRounding = d.HasuuKind;
+
+    choice.Periods = TExportChoice::TPeriodCells{a.FirstCell + 1, a.LastCell - 2, a.LastCell - 1};
+    choice.HasuuKind = storedRounding + 2;
+    ASSERT_TRUE(runner.FillDescriptor(choice));
+    EXPECT_EQ(d.FirstPeriod, a.FirstCell + 1);
+    EXPECT_EQ(d.LastPeriod, a.LastCell - 2);
+    EXPECT_EQ(d.FinalPeriod, a.LastCell - 1);
+    EXPECT_EQ(d.HasuuKind, storedRounding + 2);
+    EXPECT_EQ(d.SyotokuSyurui, 1);
+    EXPECT_EQ(d.TaxTreatment, a.TaxDefUh == 1 ? 1 : 0);
+    EXPECT_TRUE(messages_.entries.empty()) << AllMessages();
+}
+
+// A start-up that fails is told in the command-line tool's words: the
+// component is named while the program has no display name, and the run
+// ends as failed.
+TEST_P(ExportRunnerTest, AStartWithoutTheSystemDatabaseFailsInTheToolsWords) {
+    TExportRunner runner;
+    ASSERT_TRUE(runner.CreateDescriptor(0, dir_ / "out.xml", false)) << AllMessages();
+    fs::create_directories(dir_ / "empty");
+    env_.Set("ZR_COMMON_APPDATA", (dir_ / "empty").string());
+    EXPECT_FALSE(runner.StartEngine());
+    ASSERT_EQ(messages_.entries.size(), 1u) << AllMessages();
+    EXPECT_EQ(messages_.entries[0].text, "財務システムデータベースが見つかりません。\r" +
+                                             (dir_ / "empty" / "TaveloZaimu" / "data" / "ACCDEF.FDB").string() +
+                                             "\rZeltor連動コンポーネントを終了します。");
+    EXPECT_EQ(messages_.entries[0].type, platform::MsgType::Error);
+    EXPECT_EQ(messages_.entries[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(runner.Result(), kFailed);
+    EXPECT_FALSE(dataset::HasDataModule());
+}
+
 // What the wizard's summary page does on a worker thread: the statement is
 // staged with its findings and its preview, without a file and without a
 // word; a statement that cannot be staged says why, also without a word.
