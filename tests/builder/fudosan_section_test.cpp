@@ -69,7 +69,6 @@ protected:
     // "FUDOUSANSYOTOKU" back; the staged slots are kept in staged_.
     XmlNode Make(bool breakdowns, int* status = nullptr) {
         TSyotokuZeiDataMake maker;
-        maker.CodeType = 2;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachFudosan(rec_, rentals_);
         const XmlNode data = test::MakeDataAndRead(maker, kFudousanSyotoku, tmp_ / "out.xml", status);

@@ -40,7 +40,6 @@ protected:
     XmlNode Make(bool breakdowns, TSyotokuZeiDataMake* out = nullptr) {
         TSyotokuZeiDataMake local;
         TSyotokuZeiDataMake& maker = out ? *out : local;
-        maker.CodeType = 4;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachNougyou(rec_);
         int status = 0;

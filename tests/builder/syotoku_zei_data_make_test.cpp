@@ -33,7 +33,6 @@ protected:
     // and reads the "DATA" element back.
     XmlNode Make(int incomeKind, bool breakdowns, int* status = nullptr) {
         TSyotokuZeiDataMake maker;
-        maker.CodeType = 1;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachIppan(rec_);
         return test::MakeDataAndRead(maker, incomeKind, tmp_ / "out.xml", status);
