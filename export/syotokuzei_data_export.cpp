@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "dataset/data_module.h"
 #include "platform/codec.h"
 #include "statements/fudosan_kessansyo_io.h"

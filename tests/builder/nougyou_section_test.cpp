@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "platform/codec.h"
 #include "statements/nougyou_kessansyo_io.h"
 #include "support/temp_dir.h"

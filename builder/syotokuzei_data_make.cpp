@@ -1,4 +1,4 @@
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // The data section the builder writes from a general-business statement:
 // sections, their order, row counts and attributes, and the figures in their
 // slots, read back from the saved file.
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 
 #include <gtest/gtest.h>
 
