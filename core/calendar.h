@@ -110,4 +110,25 @@ int DayOf(Date date);
 // impossible day.
 Date YYMMDDToDate(std::string_view text, int yearOffset);
 
+// Date texts. Texts with era names are Shift_JIS bytes; formats, too, are
+// Shift_JIS.
+// eraDisplay is the operator's option to show dates with the Japanese era.
+// No date formats as "".
+
+// "start ～ end", each "yyyy/mm/dd", or with the era "H 31/04/30" (era short
+// name, era year, month, day).
+std::string PeriodRangeText(Date start, Date end, bool eraDisplay);
+// A date in one of the application's numeric styles ("yyyy/mm/dd", "yy/m/d",
+// "yy2/mm/dd", ...). With the era the era part is empty (eraKind 0, the
+// result trimmed), the era name (1) or its short name (2; 3 without any blank).
+// Other formats are formatted with the format's own y, m and d letters.
+std::string FormatDateStyled(std::string_view format, int eraKind, Date date, bool eraDisplay);
+// The same for the Japanese styles ("yyyy年mm月dd日", "yy年 m月", ...).
+std::string FormatDateStyledJa(std::string_view format, int eraKind, Date date, bool eraDisplay);
+// The date in a format of y, m and d letters, any case ("yyyy/mm/dd", "yy.m.d"):
+// one or two y give the two-digit year, more the four-digit one; one m or d
+// gives the number as is, more give two digits. Text in quotes and any other
+// byte (Shift_JIS double-byte characters whole) is copied.
+std::string FormatDateText(std::string_view format, Date date);
+
 }  // namespace zr::core

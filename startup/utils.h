@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/date.h"
-
 namespace zr::startup {
 
 // Small shared routines: folders and paths, the save-location check, settings
-// files and the registry, number and date display. They keep no state.
+// files and the registry, display helpers, numbers and texts. They keep no
+// state. Rounding and date texts are in core/numbers.h and core/calendar.h.
 //
 // Paths are std::string (file names are bytes on Linux) and "/" is the folder
 // delimiter. Folder functions return paths without a trailing delimiter unless
@@ -123,31 +122,5 @@ std::string LineOf(std::string_view text, std::string_view separator, int n);
 std::string ZeroPad(std::string_view text, int n);
 // The text without tab, carriage-return and line-feed characters.
 std::string StripControls(std::string_view text);
-// Round a floating value up / down (toward +infinity / -infinity) at a decimal
-// position: digits 1 rounds to whole units, 2 to tenths, 3 to hundredths. A
-// tolerance of 0.000001 (in units of the rounding position) absorbs binary
-// representation errors, so 2.0000001 rounds up to 2.
-double RoundUpAt(int digits, double x);
-double RoundDownAt(int digits, double x);
-
-// Dates. Texts with era names are Shift_JIS bytes; formats, too, are Shift_JIS.
-// eraDisplay is the operator's option to show dates with the Japanese era.
-// No date formats as "".
-
-// "start ～ end", each "yyyy/mm/dd", or with the era "H 31/04/30" (era short
-// name, era year, month, day).
-std::string PeriodRangeText(core::Date start, core::Date end, bool eraDisplay);
-// A date in one of the application's numeric styles ("yyyy/mm/dd", "yy/m/d",
-// "yy2/mm/dd", ...). With the era the era part is empty (eraKind 0, the
-// result trimmed), the era name (1) or its short name (2; 3 without any blank).
-// Other formats are formatted with the format's own y, m and d letters.
-std::string FormatDateStyled(std::string_view format, int eraKind, core::Date date, bool eraDisplay);
-// The same for the Japanese styles ("yyyy年mm月dd日", "yy年 m月", ...).
-std::string FormatDateStyledJa(std::string_view format, int eraKind, core::Date date, bool eraDisplay);
-// The date in a format of y, m and d letters, any case ("yyyy/mm/dd", "yy.m.d"):
-// one or two y give the two-digit year, more the four-digit one; one m or d
-// gives the number as is, more give two digits. Text in quotes and any other
-// byte (Shift_JIS double-byte characters whole) is copied.
-std::string FormatDateText(std::string_view format, core::Date date);
 
 }  // namespace zr::startup
