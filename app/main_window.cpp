@@ -37,7 +37,7 @@
 #include "preview/preview_window.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
-#include "startup/utils.h"
+#include "core/calendar.h"
 #include "platform/caller.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -482,7 +482,7 @@ void TForm1::ShowDataInfo() {
     if (a.DataType == 2) rows.emplace_back(QStringLiteral("データ名"), FromSjis(a.Shougou));
     rows.emplace_back(QStringLiteral("会計年度"), QStringLiteral("%1期").arg(a.Nendo));
     rows.emplace_back(QStringLiteral("会計期間"),
-                      FromSjis(startup::PeriodRangeText(a.Kishu, a.Kimatu, dataset::DM().SysDef.EraDisplay)));
+                      FromSjis(core::PeriodRangeText(a.Kishu, a.Kimatu, dataset::DM().SysDef.EraDisplay)));
     listDataInfo->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         listDataInfo->setItem(i, 0, new QTableWidgetItem(rows[std::size_t(i)].first));

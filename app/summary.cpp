@@ -2,14 +2,13 @@
 
 #include "core/calendar.h"
 #include "platform/codec.h"
-#include "startup/utils.h"
 
 namespace zr::app {
 
 namespace {
 
 std::string Formatted(const char* utf8Format, core::Date date) {
-    return platform::SjisToUtf8(startup::FormatDateText(platform::Sjis(utf8Format), date));
+    return platform::SjisToUtf8(core::FormatDateText(platform::Sjis(utf8Format), date));
 }
 
 bool IsMode(const std::string& mode, std::initializer_list<const char*> modes) {

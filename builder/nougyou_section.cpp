@@ -5,7 +5,7 @@
 #include "builder/encodings.h"
 #include "builder/nougyou_tables.h"
 #include "builder/section_writer.h"
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "statements/nougyou_kessansyo_io.h"
 
 namespace zr::builder {

@@ -14,6 +14,7 @@ enum class SeekOrigin { Begin, Current, End };
 // when it holds fewer unread bytes than asked for; a single read may ask for
 // at most the buffer's size. Writes and seeks go to the file at the logical
 // position and empty the buffer.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 class TBufFileStream {
 public:
     // Opens the file with a buffer of sizeKiB * 1024 bytes. std::system_error

@@ -61,6 +61,7 @@ std::int16_t DateToWareki(TWarekiRec& rec, Date date, const TGengoArray& table =
 // The date of an era date. The era is found by name or by short name (newest
 // first); an era missing from the table gives the year 1899 whatever the era
 // year. No date when both names are empty or the day does not exist.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 Date WarekiToDate(const TWarekiRec& rec, const TGengoArray& table = GengoTable());
 
 // Period number (1-16) of a 0-based fiscal month index: 0-2 -> 1-3, 3-5 -> 5-7,
@@ -72,9 +73,11 @@ int PeriodOfMonthIndex(int monthIndex);
 int PeriodsBeforeMonth(int month);
 
 // Leap year by the Gregorian rule; false for years outside 1-9999.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 bool IsLeapYearSafe(int year);
 
 // The date moved by whole days; no date stays no date.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 Date AddDays(int days, Date date);
 
 // The date moved by whole months; the day is kept unless the target month is
@@ -103,11 +106,36 @@ int MonthNoInYear(int closingDay, Date date, Date start);
 int PeriodNoOfDate(int closingDay, int settlement, Date dateA, Date dateB, Date start);
 
 // Day of month; 0 for no date.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 int DayOf(Date date);
 
 // The date of a six-digit text YYMMDD, the year being YY + yearOffset (1988
 // turns a 平成 year into a Gregorian one). No date for any other text or an
 // impossible day.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 Date YYMMDDToDate(std::string_view text, int yearOffset);
+
+// Date texts. Texts with era names are Shift_JIS bytes; formats, too, are
+// Shift_JIS.
+// eraDisplay is the operator's option to show dates with the Japanese era.
+// No date formats as "".
+
+// "start ～ end", each "yyyy/mm/dd", or with the era "H 31/04/30" (era short
+// name, era year, month, day).
+std::string PeriodRangeText(Date start, Date end, bool eraDisplay);
+// A date in one of the application's numeric styles ("yyyy/mm/dd", "yy/m/d",
+// "yy2/mm/dd", ...). With the era the era part is empty (eraKind 0, the
+// result trimmed), the era name (1) or its short name (2; 3 without any blank).
+// Other formats are formatted with the format's own y, m and d letters.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
+std::string FormatDateStyled(std::string_view format, int eraKind, Date date, bool eraDisplay);
+// The same for the Japanese styles ("yyyy年mm月dd日", "yy年 m月", ...).
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
+std::string FormatDateStyledJa(std::string_view format, int eraKind, Date date, bool eraDisplay);
+// The date in a format of y, m and d letters, any case ("yyyy/mm/dd", "yy.m.d"):
+// one or two y give the two-digit year, more the four-digit one; one m or d
+// gives the number as is, more give two digits. Text in quotes and any other
+// byte (Shift_JIS double-byte characters whole) is copied.
+std::string FormatDateText(std::string_view format, Date date);
 
 }  // namespace zr::core

@@ -28,6 +28,7 @@ public:
     //   is the text's last byte;
     // - a delimiter byte inside a double-byte character does not count.
     // An empty result becomes one empty item (Count 1).
+    // Not called by the programs, which use SplitFixed; kept for the dialogs still to come.
     void Split(std::string_view text);
 
     // Cuts the text into pieces of width bytes from the start; a piece whose
@@ -42,6 +43,7 @@ public:
     int Count() const { return int(items_.size()); }
     const TMojiArray& Items() const { return items_; }
 
+    // Not called by the programs; kept as a shared routine for the dialogs still to come.
     char Delimiter() const { return delimiter_; }
     void SetDelimiter(char delimiter) { delimiter_ = delimiter; }
 

@@ -60,6 +60,28 @@ std::int64_t RoundInt(double x) {
     return static_cast<std::int64_t>(r);
 }
 
+double RoundUpAt(int digits, double x) {
+    const double s = std::pow(10.0, digits - 1);
+    const double p = x * s;
+    double r = 0;
+    if (p > 0)
+        r = std::floor(p - 0.000001) + 1;
+    else if (p < 0)
+        r = std::trunc(p - 0.000001);
+    return r / s;
+}
+
+double RoundDownAt(int digits, double x) {
+    const double s = std::pow(10.0, digits - 1);
+    const double p = x * s;
+    double r = 0;
+    if (p > 0)
+        r = std::trunc(p + 0.000001);
+    else if (p < 0)
+        r = std::trunc(p + 0.000001) - 1;
+    return r / s;
+}
+
 Amount StrToCurrDef(std::string_view text) {
     std::string_view s = Trim(text, kBlanksExceptNul);
     std::size_t i = 0;

@@ -27,6 +27,13 @@ Amount RoundYen(int mode, Amount amount);
 // clamped to the nearest end of that range.
 std::int64_t RoundInt(double x);
 
+// Round a floating value up / down (toward +infinity / -infinity) at a decimal
+// position: digits 1 rounds to whole units, 2 to tenths, 3 to hundredths. A
+// tolerance of 0.000001 (in units of the rounding position) absorbs binary
+// representation errors, so 2.0000001 rounds up to 2.
+double RoundUpAt(int digits, double x);
+double RoundDownAt(int digits, double x);
+
 // Reads an amount written in yen as decimal text ("1234.5", "-3", " 12 ",
 // "1.5E3"): optional blanks around it, a sign, digits with at most one
 // decimal point, an optional exponent. Digits beyond the fourth decimal are

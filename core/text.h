@@ -29,6 +29,7 @@ bool IsLeadByteAt(std::string_view text, int n);
 std::string SanitizeSjis(std::string_view text);
 
 // n half-width blanks; empty when n is negative or above 510.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string Spaces(int n);
 
 // The first n bytes of the text, padded with blanks to n bytes, with a
@@ -37,6 +38,7 @@ std::string PadRightB(std::string_view text, int n);
 
 // The last n bytes of the text, padded on the left with blanks to n bytes.
 // Not sanitised: a cut character stays cut.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string PadLeftB(std::string_view text, int n);
 
 // The text without blanks at either end, as a view into it. A blank is any

@@ -34,6 +34,7 @@ using RegValueOf = std::variant_alternative_t<static_cast<std::size_t>(T), RegVa
 // "日付", "整数", "金額".
 std::string RegTypeName(RegType type);
 // The type of a stored type name (Shift_JIS); none for any other name.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::optional<RegType> RegTypeFromName(std::string_view sjisName);
 
 // The stored text of a value: a string as it is, "TRUE"/"FALSE", "yyyy/mm/dd"
@@ -64,9 +65,11 @@ RegValueOf<T> ReadRegAs(std::string_view group, std::string_view code, const Reg
 // Stores the text of value under (group, code): updates the text of an
 // existing setting (its stored type stays), or creates the setting with
 // `type`.
+// Not called by the programs, which only read settings; kept for the settings dialogs.
 void WriteReg(std::string_view group, std::string_view code, RegType type, const RegValue& value);
 
 // Removes the setting; nothing happens when it does not exist.
+// Not called by the programs, which only read settings; kept for the settings dialogs.
 void DeleteReg(std::string_view group, std::string_view code);
 
 // The report setting of (group, code) in MSD_HOUKOKU, read as `type`. A
@@ -76,9 +79,11 @@ void DeleteReg(std::string_view group, std::string_view code);
 // The report settings end the data set's transaction whenever one is active
 // at the end, also one the caller opened: committed after reading, rolled back
 // on a database error (which is passed on).
+// Not called by the programs; kept for the report settings of the print dialogs.
 RegValue ReadMsd(std::string_view group, std::string_view code, RegType type, const RegValue& def);
 
 template <RegType T>
+// Not called by the programs; kept for the report settings of the print dialogs.
 RegValueOf<T> ReadMsdAs(std::string_view group, std::string_view code, const RegValue& def) {
     return std::get<RegValueOf<T>>(ReadMsd(group, code, T, def));
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/calendar.h"
 #include "db/firebird.h"
 #include "dataset/acc_registry.h"
 #include "dataset/data_module.h"
@@ -23,11 +24,11 @@
 namespace zr::dataset {
 
 using core::Date;
+using core::FormatDateText;
 using core::PadRightB;
 using core::TrimZen;
 using startup::Env;
 using startup::ExcludeTrailingDelimiter;
-using startup::FormatDateText;
 using startup::LineOf;
 using startup::ShowErrorDetail;
 using startup::TDataVersionRec;

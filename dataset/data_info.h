@@ -102,6 +102,7 @@ public:
     bool GetDataInfoRec(TDataInfomationRec& rec);
     // When the folder's database file is usable: connects it, reads the
     // record and disconnects. False otherwise.
+    // Not called by the programs; kept for the data maintenance.
     bool OpenAndGetDataInfoRec(const std::string& folder, TDataInfomationRec& rec);
     // Reads use status and information: from the system database and the
     // data set (PlaceKind 1, 2) or from the status file (PlaceKind 0). An
@@ -127,24 +128,29 @@ public:
     // PlaceKind 0 or above 2. False when the status file cannot be written
     // (the folder is gone).
     bool SetDataStatus(const std::string& folder, int status);
+    // Not called by the programs; kept for the transfer to and from a shared server.
     bool SetShareStatus(const std::string& folder, int status);
     // Rewrites the status file from the data set: kInfoSection from the
     // database, kStatusSection as a free data set, "" both (the status as a
     // free data set, whoever marked it). False when the data set could not
     // be read.
+    // Not called by the programs; kept for the data maintenance.
     bool RefreshIniFile(const std::string& folder, std::string_view section);
     // Stores the list name (rec's, or the database's when rec's is blank; 40
     // bytes at most) and the update lock in the data set's ACCDEF1. False
     // after a reported failure.
+    // Not called by the programs; kept for the data maintenance, which renames data sets.
     bool UpdateDataInfomation(const std::string& server, const std::string& folder, const TDataInfomationRec& rec);
     // Whether the logged-on operator may work on the data set: an operator
     // with facility rights needs a right for every facility. A refusal is
     // shown to the person.
+    // Not called by the programs (the export runner checks rights itself); kept for the data maintenance.
     bool IsUseData(const std::string& folder);
     // Display name of a database version: "評価版" for major 0 and minor
     // above 0, the name of the listed version, else "major.minor". Shift_JIS.
     std::string VersionName(int major, int minor) const;
     // Brings SHARE_STATUS to wanted (1 or 2); true when it had to be changed.
+    // Not called by the programs; kept for the transfer to and from a shared server.
     bool SyncShareStatus(const std::string& folder, int wanted);
 
 private:

@@ -96,7 +96,9 @@ public:
     int NendoFilter = 0;      // fiscal year; applied when above 0
     std::string ShougouFilter;  // applied when not empty (Shift_JIS)
 
+    // Not called by the programs; kept to read back the data place.
     int DataPlace() const { return dataPlace_; }
+    // Not called by the programs; kept to read back the table of the data place.
     const std::string& TableName() const { return tableName_; }
     const TDataSentakuRecArray& Entries() const { return entries_; }
     const TDataListArray& Children() const { return children_; }
@@ -145,22 +147,28 @@ public:
     bool GetDataListRecord(int byPath, TDataListRec& e, bool report);
     // Fills e for a data folder, with its children: 1 when the folder
     // belongs to a row of the list, 0 (e cleared) otherwise.
+    // Not called by the programs; kept for the data maintenance.
     int FindDataListRecordByPath(const std::string& dataPath, TDataSentakuRec& e);
     // Record number of a data folder: stand-alone the number the folder
     // names, otherwise the number of the row with that path; 0 when none.
+    // Not called by the programs; kept for the data maintenance.
     int GetDataListRecNo(const std::string& dataPath);
     // Stand-alone: reads the children of a merged parent (kinds 1 and 2);
     // other entries get none. False after a report (or, without report, the
     // error passes on).
+    // Not called by the programs; kept for the data maintenance.
     bool GetDataListChildRecord(TDataSentakuRec& e, bool report);
     // Highest record number of the current table and group plus increment;
     // 0 after a report.
+    // Not called by the programs; kept for the data maintenance, which adds data sets.
     int GetDataFolderName(int increment);
     // Whether a row of the current table has this path (any case).
+    // Not called by the programs; kept for the data maintenance, which adds data sets.
     bool IsDataPathToroku(const std::string& path);
 
     // Writing the list. Each fails (false) without touching the database
     // when the registered path is blank.
+    // Not called by the programs, which only read the list; kept for the data maintenance.
     // Client/server rows are appended after the highest number; stand-alone
     // the numbered slots are fixed and nothing is inserted.
     bool InsertDataListRecord(TDataListRec& e, bool report);
@@ -182,6 +190,7 @@ public:
     // Next free folder name "sv0001", "sv0002", ... on a shared server path:
     // the greatest registered "<serverPath>/sv<nnnn>" of its drive plus
     // increment. Never fails: "sv0001" when nothing can be read.
+    // Not called by the programs; kept for the data maintenance, which adds data sets.
     std::string GetNextServerFolderName(const std::string& serverPath, int increment);
 
     // Every folder the data list registers: of every group, data place
@@ -192,12 +201,14 @@ public:
 
     // Fills e from a data set's own information record; the folder fields
     // (registered path, shared flag, record and child number) stay e's own.
+    // Not called by the programs; kept for the data maintenance, which adds data sets.
     void SetDataListRecordFromInfo(const TDataInfomationRec& info, TDataListRec& e);
     // Empties e and sets its registered path.
     static void ClearDataListRecord(TDataListRec& e, const std::string& path);
     // Display names of the children: "01 " + name, "02 " + name, ...
     static void NumberChildNames(TDataSentakuRec& e);
     // Removes child index (0-based) and renumbers the rest.
+    // Not called by the programs; kept for the data maintenance.
     static void RemoveChild(TDataSentakuRec& e, int index);
     // The folder the row is opened in on this PC: its registered path, or,
     // for shared data, the data system folder + "/" + the four-digit record

@@ -127,6 +127,8 @@ void WriteErrFbAccessLog(const db::FbError& error, std::string_view where) {
     try {
         platform::WriteFileAtomic(folder / "ErrFbAccess.txt", text);
     } catch (const std::exception&) {
+        // Like the log: a copy of the latest error that cannot be written is
+        // no reason to keep the error itself from the person, who is told next.
     }
 }
 

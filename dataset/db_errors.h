@@ -50,6 +50,7 @@ public:
     // without logs or messages. Never throws.
     void Report(const db::FbError& error, std::string_view where, std::string_view message);
 
+    // Not called by the programs; read through DbFatal.
     bool Fatal() const { return fatal_; }
     void SetTerminateHandler(std::function<void()> terminate);
 
@@ -69,6 +70,7 @@ void ReportDbError(const db::FbError& error, std::string_view where, std::string
                    bool allowReconnect = false);
 
 // Whether a fatal database error has been reported in this process.
+// Not called by the programs; kept for dialogs that must not go on after a fatal error.
 bool DbFatal();
 
 // How the process ends after a fatal database error: the wizard closes its

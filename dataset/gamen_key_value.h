@@ -9,6 +9,7 @@ namespace zr::dataset {
 // database (table STYLECOLOR, one row per operator and key, the value in
 // SSTR) so that the dialog opens with them next time. Keys and values are
 // Shift_JIS bytes.
+// Not called by the programs; kept for the base dialog, which is to open with its last values.
 class TGamenKeyValue {
 public:
     // OperatorCode starts as the log-on code of the start-up environment.

@@ -39,6 +39,8 @@ void StatementCache::Put(const std::string& sql, IStatement* s) noexcept {
             return;
         }
     } catch (...) {
+        // No memory to keep the handle for reuse: it is freed like one the
+        // full cache has no room for, and the next use prepares it anew.
     }
     FreeHandle(s);
 }

@@ -75,6 +75,7 @@ public:
     // Detaches; never throws (a lost connection is simply dropped).
     void Disconnect() noexcept;
     // Drops the attached database.
+    // Not called by the programs; kept for deleting a data set's database in the data maintenance.
     void DropDatabase();
     // Asks the server to stop the request this attachment runs in another
     // thread; that request then fails with an error. Never throws.
@@ -227,6 +228,7 @@ public:
     // Ends the cursor so the statement can run again with new parameters.
     void Close();
     // Rows inserted, updated or deleted by the last Execute.
+    // Not called by the programs; kept as a shared routine for the dialogs still to come.
     std::uint64_t RowsAffected() const;
 
     // Columns of the current row, by (case-insensitive) name or 0-based index.

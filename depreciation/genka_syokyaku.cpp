@@ -5,7 +5,6 @@
 #include "core/calendar.h"
 #include "dataset/data_module.h"
 #include "core/numbers.h"
-#include "startup/utils.h"
 
 namespace zr::depreciation {
 
@@ -66,9 +65,9 @@ double ComputedRate(const Context& c, const TSyokyakuResult& r, bool& proration)
         return 0;
     if (c.b != 12) {
         if (c.NewRegime() || r.Method == kMethodStraightLine) {
-            rate = startup::RoundUpAt(4, rate * c.b / 12.0);
+            rate = core::RoundUpAt(4, rate * c.b / 12.0);
         } else {
-            const int stretched = int(startup::RoundDownAt(1, r.Life * 12.0 / c.b));
+            const int stretched = int(core::RoundDownAt(1, r.Life * 12.0 / c.b));
             if (stretched > 100) {
                 proration = true;
                 rate = row.KyuTeiritu;
@@ -85,7 +84,7 @@ double ComputedRate(const Context& c, const TSyokyakuResult& r, bool& proration)
 double ComputedRevisedRate(const Context& c, const TSyokyakuResult& r) {
     if (!c.NewRegime() || r.Method != kMethodDeclining || !c.monthsKnown) return 0;
     double revised = RateRow(c.regime, r.Life).Kaitei;
-    if (c.b != 12) revised = startup::RoundUpAt(4, revised * c.b / 12.0);
+    if (c.b != 12) revised = core::RoundUpAt(4, revised * c.b / 12.0);
     return FourDecimals(revised);
 }
 

@@ -34,6 +34,7 @@ public:
     // unknown record leaves result as a fresh TSyokyakuResult. Starts the
     // transaction when none is active and commits it on the way out, also when
     // a database error (db::FbError) passes to the caller. Returns 1.
+    // Not called by the programs (schedules use SelectAssets and CalcRow); kept for one asset.
     int CalcAsset(std::int64_t rec, TSyokyakuResult& result);
 
     // A query of every asset in the given order (an ORDER BY list), with the
@@ -45,6 +46,7 @@ public:
     // CalcAsset computes the asset of that record. Returns 1.
     int CalcRow(const db::Statement& row, TSyokyakuResult& result) const;
 
+    // Not called by the programs; kept to read back the facts a calculation runs with.
     const TSyokyakuFacts& Facts() const { return facts_; }
 
 private:

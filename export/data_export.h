@@ -43,10 +43,10 @@ inline constexpr int kNoBasicVariant = 256;
 // wizard and the file to write. It remembers the user's last choices in
 // "Zeltor.ini", a settings file shared with the sibling linkage programs.
 //
-// The fields are public, as the wizard, the summary and the builder fill and
-// read them directly. Text fields are Shift_JIS bytes; folders and the
-// intermediate file are native paths, converted to Shift_JIS only where they
-// are stored in the settings file.
+// The fields are public, as the wizard, the summary and the export runner
+// fill and read them directly. Text fields are Shift_JIS bytes; folders and
+// the intermediate file are native paths, converted to Shift_JIS only where
+// they are stored in the settings file.
 class TComDataExport {
 public:
     // launchFunction is the message parameter of the command line (0 without

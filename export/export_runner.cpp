@@ -654,6 +654,8 @@ bool TExportRunner::ReportWrite(const TWriteOutcome& outcome, bool tellCreated) 
                 return Failed(MsgType::Error, {});
             }
         } catch (...) {
+            // Any other cause is the statement's failure, reported below
+            // with the message the export gave it.
         }
     }
     if (!outcome.Written) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "core/date.h"
 #include "platform/xml_save_doc.h"
 #include "statements/fudosan_kessansyo_io.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "dataset/data_module.h"
 #include "platform/codec.h"
 #include "statements/fudosan_kessansyo_io.h"
@@ -73,7 +73,6 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     staged->PeriodEnd = PeriodEnd;
     staged->Breakdowns = IncludeBreakdowns;
     builder::TSyotokuZeiDataMake& maker = staged->Maker;
-    maker.CodeType = CodeType;
     maker.IncludeBreakdowns = IncludeBreakdowns;
 
     if (!IncomeKindFits(SyotokuSyurui, CodeType))
@@ -104,12 +103,7 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
                                kWhereData);
     }
 
-    int status = 0;
-    try {
-        status = maker.MakeData(doc, SyotokuSyurui, TaxTreatment);
-    } catch (const builder::EBuilderError& e) {
-        throw EDataExportError(e.what(), kWhereData);
-    }
+    const int status = maker.MakeData(doc, SyotokuSyurui, TaxTreatment);
     // 1: the statement was written; 3: the income kind has no variant and
     // "DATA" stays empty, which the importing application accepts.
     if (status != builder::kMakeDataStaged && status != builder::kMakeDataNone)

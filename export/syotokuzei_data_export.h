@@ -17,11 +17,13 @@ public:
     // module's data-set transaction with this descriptor's tax treatment and
     // writes it in the variant of the income kind (SyotokuSyurui).
     //
-    // EDataExportError, and nothing appended to the document, when the
+    // The code type chooses the statement: the general statement for code
+    // types 1 and 3, the real-estate statement for 2, the agricultural one
+    // for 4. EDataExportError, and nothing appended to the document, when the
+    // income kind needs another statement than the code type's, when the
     // statement cannot be loaded (the message is the statement's, Where names
-    // the step and the failed reading), for the real-estate and agricultural
-    // statements (code types 2 and 4, not in this build) and for a code type
-    // without a statement. Errors of the XML writer pass through unchanged.
+    // the step and the failed reading) and for a code type without a
+    // statement. Errors of the XML writer pass through unchanged.
     //
     // The staged statement stays with the descriptor (Staged) until the next
     // run, for the statement check and the preview.

@@ -14,6 +14,7 @@ public:
 
     static std::filesystem::path SocketPath(long long handle);
 
+    // Not called by the programs; kept to read back the caller's handle.
     long long Handle() const { return handle_; }
     void Disable() const;                 // "DISABLE"
     void EnableAndActivate() const;       // "ENABLE": enable and bring to front

@@ -14,6 +14,7 @@ std::filesystem::path UserAppDataFolder();
 // empty when neither is known.
 std::filesystem::path DocumentsFolder();
 // The user's desktop folder (XDG desktop folder, else ~/Desktop); empty when unknown.
+// Not called by the programs; kept for the desktop a save dialog offers (startup::SpecialFolder).
 std::filesystem::path DesktopFolder();
 // The system folder: /usr/lib. Its "drive root" is "/".
 std::filesystem::path SystemFolder();

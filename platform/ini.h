@@ -28,9 +28,11 @@ public:
                            std::string_view defaultValue = {}) const;
     // The value as a decimal integer; the default when absent or not a number.
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    // Not called by the programs; kept as a shared routine for the dialogs still to come.
     bool SectionExists(std::string_view section) const;
     std::vector<std::string> ReadSections() const;
     // Key names of a section, in file order.
+    // Not called by the programs; kept as a shared routine for the dialogs still to come.
     std::vector<std::string> ReadSection(std::string_view section) const;
     // "name=value" lines of a section, in file order.
     std::vector<std::string> ReadSectionValues(std::string_view section) const;

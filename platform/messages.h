@@ -27,6 +27,7 @@ MessageSink* SetMessageSink(MessageSink* sink);
 
 // Folder of messages.log; empty (the default) logs nothing.
 void SetMessageLogFolder(const std::filesystem::path& folder);
+// Not called by the programs; kept to read back the folder SetMessageLogFolder set.
 std::filesystem::path MessageLogFolder();
 
 // Shows a message and appends it to messages.log (time, type, text), so that

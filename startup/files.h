@@ -36,6 +36,7 @@ bool IsSafeFolder(const std::filesystem::path& path);
 // A failure of the operation itself is shown as an error message only when
 // showErrors is set. There is no recycle bin: allowUndo is accepted and the
 // deletion is final. Any other operation number returns false.
+// Not called by the programs; kept for deleting and renaming data sets in the data maintenance.
 bool ShDelete(const std::filesystem::path& path, int operation, bool allowUndo, bool showErrors,
               const std::filesystem::path& target = {});
 
@@ -48,10 +49,12 @@ bool ShDelete(const std::filesystem::path& path, int operation, bool allowUndo, 
 // deletes the source. When either path is unsafe (IsSafeFolder) an error
 // message is shown and false returned; failures are shown as error messages.
 // Any other operation number returns false.
+// Not called by the programs; kept for copying and moving data sets in the data maintenance.
 bool ShCopyMove(const std::filesystem::path& source, const std::filesystem::path& target, int operation);
 
 // Copies one file onto target, replacing an existing file. False when the
 // source is not a file or the copy fails; nothing is shown.
+// Not called by the programs; kept for copying data sets in the data maintenance.
 bool CopyFileTo(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace zr::startup

@@ -22,6 +22,7 @@ using ProcessFactory = std::function<std::unique_ptr<ISyoriKidou>()>;
 
 // The process registry: names mapped to the dialogs that implement them.
 void RegisterProcess(const std::string& name, ProcessFactory factory);
+// Not called by the programs; kept to withdraw a process (tests withdraw their own).
 void UnregisterProcess(const std::string& name);
 // A new instance of the named process; nullptr for an unknown name.
 std::unique_ptr<ISyoriKidou> CreateProcess(const std::string& name);

@@ -51,6 +51,7 @@ public:
     // index outside the list.
     std::string VersionText(int index) const;
     // The entry's name; "" outside the list.
+    // Not called by the programs; kept as a shared routine for the dialogs still to come.
     std::string NameOf(int index) const;
     // The names in list order.
     const std::vector<std::string>& Names() const { return names_; }

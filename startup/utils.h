@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/date.h"
-
 namespace zr::startup {
 
 // Small shared routines: folders and paths, the save-location check, settings
-// files and the registry, number and date display. They keep no state.
+// files and the registry, display helpers, numbers and texts. They keep no
+// state. Rounding and date texts are in core/numbers.h and core/calendar.h.
 //
 // Paths are std::string (file names are bytes on Linux) and "/" is the folder
 // delimiter. Folder functions return paths without a trailing delimiter unless
@@ -27,21 +26,28 @@ public:
 // Folders and paths
 
 // True when the folder exists or could be created with all its missing parents.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 bool EnsureFolder(const std::string& path);
 std::string ExcludeTrailingDelimiter(std::string_view path);
+// Not called by the programs; kept for the save-location check and SubFolders.
 std::string IncludeTrailingDelimiter(std::string_view path);
 
 // The system folder (/usr/lib); "" when unknown.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string SystemDirectoryPath();
 // The user's documents folder, else the program's folder.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string MyDocumentsFolder();
 // The all-users (common) or the user's application-data folder, else the
 // program's folder.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string AppDataFolder(bool common);
 // "desktop" and "mydocument" (any letter case) name the desktop and documents
 // folders; any other name, or a folder that is unknown, gives the program's folder.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string SpecialFolder(std::string_view name);
 // The folder named by $TEMP when it exists, else defaultFolder.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string TempFolder(const std::string& defaultFolder);
 // The normal form of a data folder. A network share is already mounted into
 // the file tree on Linux, so there is no drive letter to resolve to a share
@@ -49,19 +55,25 @@ std::string TempFolder(const std::string& defaultFolder);
 std::string UniversalPath(const std::string& path);
 // Subfolders of the folder, sorted by name: bare names, or full paths when
 // namesOnly is false. Empty for a missing folder.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::vector<std::string> SubFolders(const std::string& folder, bool namesOnly);
 // Size in bytes; 0 when the file does not exist, -1 when it cannot be read
 // (a folder, no permission on the way).
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::int64_t FileSizeOf(const std::string& file);
 // Linux has no short (8.3) names: the path itself. EConvertError
 // "ファイルが見つかりません。" when it does not exist.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string ShortPathName(const std::string& path);
 // Appends the bytes to the file, creating it; false when it cannot be written.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 bool AppendText(const std::string& file, std::string_view text);
 // Log-on name of the current user; "" on failure.
+// Not called by the programs, which read Env().UserName; kept for the dialogs still to come.
 std::string UserName();
 
 // Save locations
+// Not called by the programs (the export runner checks its file itself); kept for the save dialogs.
 
 // Whether the protected location (the root "/" of the system folder's tree)
 // is closed to the current user, the counterpart of User Account Control
@@ -82,6 +94,7 @@ bool CheckWritableFile(std::string& file, bool uacOn);
 
 // Value of the machine registry; key paths may start with "\". "" when the
 // key or the value is missing.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string ReadRegistryValue(std::string_view keyPath, std::string_view name);
 // Writes the value as text, or deletes the key when del is set; the file is
 // written and flushed, then the call pauses 10 ms so that another program
@@ -90,15 +103,19 @@ std::string ReadRegistryValue(std::string_view keyPath, std::string_view name);
 void WriteIniValue(const std::string& file, std::string_view section, bool del, std::string_view value,
                    std::string_view key);
 // The section's "name=value" lines, each ended by CRLF; "" for a missing section.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string ReadIniSection(const std::string& file, std::string_view section);
 // Erases the section and writes every non-empty line of the text (CRLF or LF
 // separated) in one go.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 void WriteIniSection(const std::string& file, std::string_view section, std::string_view lines);
 // The whole line "name=value" for a name (ASCII letters in any case) in a text
 // of such lines; "" when absent.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string ValueLineOf(std::string_view text, std::string_view name);
 
 // Display helpers
+// Not called by the programs (Qt scales and colours the windows); kept for the dialogs still to come.
 
 // value * designDpi / dpi, truncated toward zero; the value itself when the
 // two are equal or dpi is not positive (the GUI passes the screen's logical
@@ -116,38 +133,15 @@ bool FlagBit(std::int32_t flags, int n);
 // Numbers and texts
 
 // "#,##0": 1234567 -> "1,234,567", -1234 -> "-1,234".
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string FormatThousands(std::int64_t n);
 // The n-th (1-based) part of the text split at the separator; "" when missing.
 std::string LineOf(std::string_view text, std::string_view separator, int n);
 // The text left-padded with "0" to n bytes; the right-most n bytes when longer.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string ZeroPad(std::string_view text, int n);
 // The text without tab, carriage-return and line-feed characters.
+// Not called by the programs; kept as a shared routine for the dialogs still to come.
 std::string StripControls(std::string_view text);
-// Round a floating value up / down (toward +infinity / -infinity) at a decimal
-// position: digits 1 rounds to whole units, 2 to tenths, 3 to hundredths. A
-// tolerance of 0.000001 (in units of the rounding position) absorbs binary
-// representation errors, so 2.0000001 rounds up to 2.
-double RoundUpAt(int digits, double x);
-double RoundDownAt(int digits, double x);
-
-// Dates. Texts with era names are Shift_JIS bytes; formats, too, are Shift_JIS.
-// eraDisplay is the operator's option to show dates with the Japanese era.
-// No date formats as "".
-
-// "start ～ end", each "yyyy/mm/dd", or with the era "H 31/04/30" (era short
-// name, era year, month, day).
-std::string PeriodRangeText(core::Date start, core::Date end, bool eraDisplay);
-// A date in one of the application's numeric styles ("yyyy/mm/dd", "yy/m/d",
-// "yy2/mm/dd", ...). With the era the era part is empty (eraKind 0, the
-// result trimmed), the era name (1) or its short name (2; 3 without any blank).
-// Other formats are formatted with the format's own y, m and d letters.
-std::string FormatDateStyled(std::string_view format, int eraKind, core::Date date, bool eraDisplay);
-// The same for the Japanese styles ("yyyy年mm月dd日", "yy年 m月", ...).
-std::string FormatDateStyledJa(std::string_view format, int eraKind, core::Date date, bool eraDisplay);
-// The date in a format of y, m and d letters, any case ("yyyy/mm/dd", "yy.m.d"):
-// one or two y give the two-digit year, more the four-digit one; one m or d
-// gives the number as is, more give two digits. Text in quotes and any other
-// byte (Shift_JIS double-byte characters whole) is copied.
-std::string FormatDateText(std::string_view format, core::Date date);
 
 }  // namespace zr::startup

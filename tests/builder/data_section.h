@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "platform/xml_save_doc.h"
 #include "xml_tree.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "platform/codec.h"
 #include "statements/fudosan_kessansyo_io.h"
 #include "support/temp_dir.h"
@@ -69,7 +69,6 @@ protected:
     // "FUDOUSANSYOTOKU" back; the staged slots are kept in staged_.
     XmlNode Make(bool breakdowns, int* status = nullptr) {
         TSyotokuZeiDataMake maker;
-        maker.CodeType = 2;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachFudosan(rec_, rentals_);
         const XmlNode data = test::MakeDataAndRead(maker, kFudousanSyotoku, tmp_ / "out.xml", status);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "platform/codec.h"
 #include "statements/nougyou_kessansyo_io.h"
 #include "support/temp_dir.h"
@@ -40,7 +40,6 @@ protected:
     XmlNode Make(bool breakdowns, TSyotokuZeiDataMake* out = nullptr) {
         TSyotokuZeiDataMake local;
         TSyotokuZeiDataMake& maker = out ? *out : local;
-        maker.CodeType = 4;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachNougyou(rec_);
         int status = 0;

@@ -8,6 +8,7 @@ namespace zr::core {
 namespace {
 
 using platform::Sjis;
+using platform::SjisToUtf8;
 
 Date D(int y, int m, int d) { return Date(y, unsigned(m), unsigned(d)); }
 
@@ -247,6 +248,83 @@ TEST_F(CalendarEra, EraFormRoundTripsEveryDayOfTheModernEras) {
         ASSERT_GE(w.Year, 1) << d.Year() << "/" << d.Month() << "/" << d.Day();
         ASSERT_EQ(WarekiToDate(w), d) << d.Year() << "/" << d.Month() << "/" << d.Day();
     }
+}
+
+// Date texts with the era table that knows 令和.
+class CalendarDateTexts : public CalendarEra {
+protected:
+    void SetUp() override {
+        CalendarEra::SetUp();
+        SetGengoTable(WithReiwa());
+    }
+};
+
+TEST_F(CalendarDateTexts, PeriodRangeTextIsShiftJis) {
+    EXPECT_EQ(PeriodRangeText(D(2023, 4, 1), D(2024, 3, 31), false), "2023/04/01 \x81\x60 2024/03/31");
+    EXPECT_EQ(PeriodRangeText(D(2019, 4, 1), D(2020, 3, 31), true), "H 31/04/01 \x81\x60 R 02/03/31");
+    EXPECT_EQ(SjisToUtf8(PeriodRangeText(D(2019, 4, 1), D(2020, 3, 31), true)), "H 31/04/01 ～ R 02/03/31");
+}
+
+TEST_F(CalendarDateTexts, FormatDateStyledPlainAndWithEra) {
+    const Date d = D(2024, 1, 5);
+    struct { const char* format; const char* text; } plain[] = {
+        {"yyyy/m/d", "2024/ 1/ 5"}, {"yy/m/d", "24/ 1/ 5"}, {"y/m/d", "24/ 1/ 5"}, {"yyyy/m", "2024/ 1"},
+        {"yy/m", "24/ 1"}, {"yy2/mm/dd", "24/01/05"}, {"yyyy/mm/dd", "2024/01/05"}, {"yyyy.m.d", "2024.1.5"},
+    };
+    for (const auto& c : plain) EXPECT_EQ(FormatDateStyled(c.format, 2, d, false), c.text) << c.format;
+    EXPECT_EQ(FormatDateStyled("yyyy/m/d", 2, D(2005, 11, 25), false), "2005/11/25");
+    EXPECT_EQ(FormatDateStyled("yy/m/d", 2, D(2005, 11, 25), false), " 5/11/25");
+
+    struct { const char* format; int kind; const char* text; } era[] = {
+        {"yyyy/mm/dd", 2, "R 06/01/05"}, {"yy/mm/dd", 1, "令和 06/01/05"}, {"yyyy/mm/dd", 0, "06/01/05"},
+        {"yyyy/mm", 2, "R 06/01"},       {"yy", 2, "R 06"},               {"yyyy/m/d", 2, "R  6/ 1/ 5"},
+        {"y/m/d", 3, "R6/1/5"},          {"yy/m", 0, "6/ 1"},             {"y", 1, "令和  6"},
+        {"yy2/mm/dd", 2, "R06/01/05"},   {"yy2/mm/dd", 3, "R06/01/05"},
+    };
+    for (const auto& c : era)
+        EXPECT_EQ(SjisToUtf8(FormatDateStyled(c.format, c.kind, d, true)), c.text) << c.format << " " << c.kind;
+    EXPECT_EQ(FormatDateStyled("yyyy/mm/dd", 2, D(2019, 4, 30), true), "H 31/04/30");
+    EXPECT_EQ(FormatDateStyled("yyyy/mm/dd", 2, Date(), true), "");
+}
+
+TEST_F(CalendarDateTexts, FormatDateStyledJaFormsOfYearMonthDay) {
+    const Date d = D(2024, 1, 5);
+    struct { const char* format; bool era; int kind; const char* text; } cases[] = {
+        {"yyyy年mm月dd日", true, 2, "R 06年01月05日"},
+        {"yy年mm月dd日", true, 1, "令和 06年01月05日"},
+        {"yyyy年mm月", true, 0, "06年01月"},
+        {"yy年", true, 2, "R 06年"},
+        {"yyyy年m月d日", true, 2, "R  6年 1月 5日"},
+        {"y年m月", true, 3, "R6年1月"},
+        {"y", true, 1, "令和  6年"},
+        {"yyyy年 m月 d日", true, 2, "R  6年 1月 5日"},
+        {"yy年 m月", true, 1, "令和  6年 1月"},
+        {"yyyy年m月d日", false, 2, "2024年 1月 5日"},
+        {"yy年m月d日", false, 2, "24年 1月 5日"},
+        {"yyyy年m月", false, 2, "2024年 1月"},
+        {"y年m月", false, 2, "24年 1月"},
+        {"yyyy年 m月 d日", false, 2, "2024年 1月 5日"},
+        {"yy年 m月 d日", false, 2, "24年 1月 5日"},
+        {"yyyy年 m月", false, 2, "2024年 1月"},
+        {"yyyy年mm月dd日", false, 2, "2024年01月05日"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SjisToUtf8(FormatDateStyledJa(Sjis(c.format), c.kind, d, c.era)), c.text)
+            << c.format << " era " << c.era << " kind " << c.kind;
+    // The two-digit year keeps its leading zero only where the style says so.
+    EXPECT_EQ(SjisToUtf8(FormatDateStyledJa(Sjis("yy年m月d日"), 2, D(2005, 3, 9), false)), " 5年 3月 9日");
+    EXPECT_EQ(SjisToUtf8(FormatDateStyledJa(Sjis("yy年 m月"), 2, D(2005, 3, 9), false)), "05年 3月");
+}
+
+TEST(CalendarDateText, LettersQuotesAndDoubleByteCharacters) {
+    const Date d = D(2024, 3, 9);
+    EXPECT_EQ(FormatDateText("yyyy/mm/dd", d), "2024/03/09");
+    EXPECT_EQ(FormatDateText("YY.M.D", d), "24.3.9");
+    EXPECT_EQ(FormatDateText("'day' d", d), "day 9");
+    // ヅ, ペ and ノ end in the bytes of "d", "y" and "m"; they must pass unchanged.
+    const std::string kana = Sjis("ヅペノ");
+    EXPECT_EQ(FormatDateText(kana + "d", d), kana + "9");
+    EXPECT_TRUE(FormatDateText("yyyy", Date()).empty());
 }
 
 }  // namespace

@@ -38,6 +38,23 @@ TEST(RoundInt, RoundsToNearestWithTiesToEven) {
     EXPECT_EQ(RoundInt(-1e30), std::numeric_limits<std::int64_t>::min());
 }
 
+TEST(RoundAt, DecimalRoundingWithTolerance) {
+    struct Case { int digits; double x, up, down; } cases[] = {
+        {1, 2.0000001, 2, 2},  // within the tolerance: treated as 2
+        {1, 2.1, 3, 2},
+        {1, 2.0, 2, 2},
+        {1, -2.3, -2, -3},
+        {1, -2.0, -2, -2},
+        {3, 1.234, 1.24, 1.23},
+        {4, 0.0833333, 0.084, 0.083},  // a rate x months / 12, to three decimals
+        {1, 0.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(RoundUpAt(c.digits, c.x), c.up) << c.digits << " " << c.x;
+        EXPECT_DOUBLE_EQ(RoundDownAt(c.digits, c.x), c.down) << c.digits << " " << c.x;
+    }
+}
+
 TEST(StrToCurrDef, ReadsDecimalYen) {
     const std::pair<const char*, std::int64_t> cases[] = {
         {"1234.5", 12345000},

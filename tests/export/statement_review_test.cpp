@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 #include "builder/xml_tree.h"
 #include "dataset/data_module.h"
 #include "db/firebird.h"

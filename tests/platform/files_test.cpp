@@ -256,6 +256,8 @@ TEST(WriteFileAtomic, NamesUpToTheLongestAllowedAreWrittenAndTheirLeftoversClear
         try {
             WriteFileAtomic(dir / name, "never renamed");
         } catch (...) {
+            // The child is only there to leave its temporary file behind; it
+            // ends with _exit, never by unwinding into the test runner.
         }
         _exit(0);
     }

@@ -9,7 +9,6 @@
 #include <numeric>
 
 #include "core/buf_file_stream.h"
-#include "core/calendar.h"
 #include "platform/codec.h"
 #include "platform/folders.h"
 #include "platform/ini.h"
@@ -18,15 +17,9 @@
 
 namespace zr::startup {
 
-using core::BuiltInGengo;
-using core::Date;
 using core::FileOpenMode;
-using core::GengoTable;
 using core::SeekOrigin;
-using core::SetGengoTable;
 using core::TBufFileStream;
-using core::TGengoArray;
-using core::TGengoRec;
 
 namespace {
 
@@ -35,9 +28,6 @@ using platform::MsgButtons;
 using platform::MsgResult;
 using platform::MsgType;
 using platform::Sjis;
-using platform::SjisToUtf8;
-
-Date D(int y, int m, int d) { return Date(y, unsigned(m), unsigned(d)); }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
@@ -272,105 +262,6 @@ TEST(UtilsText, NumbersAndParts) {
     EXPECT_EQ(ZeroPad("", 3), "000");
 
     EXPECT_EQ(StripControls("a\tb\r\nc d"), "abc d");
-}
-
-TEST(UtilsText, DecimalRoundingWithTolerance) {
-    struct Case { int digits; double x, up, down; } cases[] = {
-        {1, 2.0000001, 2, 2},  // within the tolerance: treated as 2
-        {1, 2.1, 3, 2},
-        {1, 2.0, 2, 2},
-        {1, -2.3, -2, -3},
-        {1, -2.0, -2, -2},
-        {3, 1.234, 1.24, 1.23},
-        {4, 0.0833333, 0.084, 0.083},  // a rate x months / 12, to three decimals
-        {1, 0.0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(RoundUpAt(c.digits, c.x), c.up) << c.digits << " " << c.x;
-        EXPECT_DOUBLE_EQ(RoundDownAt(c.digits, c.x), c.down) << c.digits << " " << c.x;
-    }
-}
-
-class UtilsDates : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = GengoTable();
-        TGengoArray t = BuiltInGengo();
-        t.insert(t.begin(), TGengoRec{Sjis("令和"), "R", D(2019, 5, 1), 2019});
-        SetGengoTable(t);
-    }
-    void TearDown() override { SetGengoTable(saved_); }
-
-private:
-    TGengoArray saved_;
-};
-
-TEST_F(UtilsDates, PeriodRangeTextIsShiftJis) {
-    EXPECT_EQ(PeriodRangeText(D(2023, 4, 1), D(2024, 3, 31), false), "2023/04/01 \x81\x60 2024/03/31");
-    EXPECT_EQ(PeriodRangeText(D(2019, 4, 1), D(2020, 3, 31), true), "H 31/04/01 \x81\x60 R 02/03/31");
-    EXPECT_EQ(SjisToUtf8(PeriodRangeText(D(2019, 4, 1), D(2020, 3, 31), true)), "H 31/04/01 ～ R 02/03/31");
-}
-
-TEST_F(UtilsDates, FormatDateStyledPlainAndWithEra) {
-    const Date d = D(2024, 1, 5);
-    struct { const char* format; const char* text; } plain[] = {
-        {"yyyy/m/d", "2024/ 1/ 5"}, {"yy/m/d", "24/ 1/ 5"}, {"y/m/d", "24/ 1/ 5"}, {"yyyy/m", "2024/ 1"},
-        {"yy/m", "24/ 1"}, {"yy2/mm/dd", "24/01/05"}, {"yyyy/mm/dd", "2024/01/05"}, {"yyyy.m.d", "2024.1.5"},
-    };
-    for (const auto& c : plain) EXPECT_EQ(FormatDateStyled(c.format, 2, d, false), c.text) << c.format;
-    EXPECT_EQ(FormatDateStyled("yyyy/m/d", 2, D(2005, 11, 25), false), "2005/11/25");
-    EXPECT_EQ(FormatDateStyled("yy/m/d", 2, D(2005, 11, 25), false), " 5/11/25");
-
-    struct { const char* format; int kind; const char* text; } era[] = {
-        {"yyyy/mm/dd", 2, "R 06/01/05"}, {"yy/mm/dd", 1, "令和 06/01/05"}, {"yyyy/mm/dd", 0, "06/01/05"},
-        {"yyyy/mm", 2, "R 06/01"},       {"yy", 2, "R 06"},               {"yyyy/m/d", 2, "R  6/ 1/ 5"},
-        {"y/m/d", 3, "R6/1/5"},          {"yy/m", 0, "6/ 1"},             {"y", 1, "令和  6"},
-        {"yy2/mm/dd", 2, "R06/01/05"},   {"yy2/mm/dd", 3, "R06/01/05"},
-    };
-    for (const auto& c : era)
-        EXPECT_EQ(SjisToUtf8(FormatDateStyled(c.format, c.kind, d, true)), c.text) << c.format << " " << c.kind;
-    EXPECT_EQ(FormatDateStyled("yyyy/mm/dd", 2, D(2019, 4, 30), true), "H 31/04/30");
-    EXPECT_EQ(FormatDateStyled("yyyy/mm/dd", 2, Date(), true), "");
-}
-
-TEST_F(UtilsDates, FormatDateStyledJaFormsOfYearMonthDay) {
-    const Date d = D(2024, 1, 5);
-    struct { const char* format; bool era; int kind; const char* text; } cases[] = {
-        {"yyyy年mm月dd日", true, 2, "R 06年01月05日"},
-        {"yy年mm月dd日", true, 1, "令和 06年01月05日"},
-        {"yyyy年mm月", true, 0, "06年01月"},
-        {"yy年", true, 2, "R 06年"},
-        {"yyyy年m月d日", true, 2, "R  6年 1月 5日"},
-        {"y年m月", true, 3, "R6年1月"},
-        {"y", true, 1, "令和  6年"},
-        {"yyyy年 m月 d日", true, 2, "R  6年 1月 5日"},
-        {"yy年 m月", true, 1, "令和  6年 1月"},
-        {"yyyy年m月d日", false, 2, "2024年 1月 5日"},
-        {"yy年m月d日", false, 2, "24年 1月 5日"},
-        {"yyyy年m月", false, 2, "2024年 1月"},
-        {"y年m月", false, 2, "24年 1月"},
-        {"yyyy年 m月 d日", false, 2, "2024年 1月 5日"},
-        {"yy年 m月 d日", false, 2, "24年 1月 5日"},
-        {"yyyy年 m月", false, 2, "2024年 1月"},
-        {"yyyy年mm月dd日", false, 2, "2024年01月05日"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SjisToUtf8(FormatDateStyledJa(Sjis(c.format), c.kind, d, c.era)), c.text)
-            << c.format << " era " << c.era << " kind " << c.kind;
-    // The two-digit year keeps its leading zero only where the style says so.
-    EXPECT_EQ(SjisToUtf8(FormatDateStyledJa(Sjis("yy年m月d日"), 2, D(2005, 3, 9), false)), " 5年 3月 9日");
-    EXPECT_EQ(SjisToUtf8(FormatDateStyledJa(Sjis("yy年 m月"), 2, D(2005, 3, 9), false)), "05年 3月");
-}
-
-TEST(UtilsDateText, LettersQuotesAndDoubleByteCharacters) {
-    const Date d = D(2024, 3, 9);
-    EXPECT_EQ(FormatDateText("yyyy/mm/dd", d), "2024/03/09");
-    EXPECT_EQ(FormatDateText("YY.M.D", d), "24.3.9");
-    EXPECT_EQ(FormatDateText("'day' d", d), "day 9");
-    // ヅ, ペ and ノ end in the bytes of "d", "y" and "m"; they must pass unchanged.
-    const std::string kana = Sjis("ヅペノ");
-    EXPECT_EQ(FormatDateText(kana + "d", d), kana + "9");
-    EXPECT_TRUE(FormatDateText("yyyy", Date()).empty());
 }
 
 class BufFileStream : public ::testing::Test {

@@ -2,7 +2,6 @@
 
 #include <libxml/tree.h>
 
-#include <stdexcept>
 #include <vector>
 
 #include "core/amount.h"
@@ -16,22 +15,6 @@ struct TNougyouKessansyoRec;
 }  // namespace zr::statements
 
 namespace zr::builder {
-
-// A statement variant this build cannot write yet. The message is UTF-8.
-class EBuilderError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Common base of the data makers of every linkage mode. The income-tax maker
-// keeps nothing in it.
-class TZaimuDataLoad {
-public:
-    TZaimuDataLoad() = default;
-    virtual ~TZaimuDataLoad() = default;
-    TZaimuDataLoad(const TZaimuDataLoad&) = delete;
-    TZaimuDataLoad& operator=(const TZaimuDataLoad&) = delete;
-};
 
 // Income kinds of the income-tax return, as the wizard offers them.
 enum SyotokuSyurui : int {
@@ -50,11 +33,14 @@ inline constexpr int kMakeDataNone = 3;    // no variant for the income kind
 // statement that has already been loaded. It copies the exported figures into
 // fixed slots and writes them as elements; it never reads the database.
 //
-// The caller sets CodeType and IncludeBreakdowns, attaches the loaded
-// statement of the data set's kind and calls MakeData once.
-class TSyotokuZeiDataMake : public TZaimuDataLoad {
+// The caller sets IncludeBreakdowns, attaches the loaded statement of the
+// data set's kind and calls MakeData once. The maker points into the attached
+// statement, so it is never copied.
+class TSyotokuZeiDataMake {
 public:
     TSyotokuZeiDataMake() = default;
+    TSyotokuZeiDataMake(const TSyotokuZeiDataMake&) = delete;
+    TSyotokuZeiDataMake& operator=(const TSyotokuZeiDataMake&) = delete;
 
     // The general-business statement (code types 1 and 3), read by income
     // kinds 1 and 2. Only the statement is kept, not its store: the builder
@@ -73,16 +59,12 @@ public:
     // Appends "DATA" to the document element and writes the variant of the
     // income kind into it. Returns kMakeDataStaged when a variant was written,
     // kMakeDataNone (and an empty "DATA") for an income kind outside 1-4.
-    // taxTreatment (0 tax-included, 1 tax-excluded) is kept for reference:
-    // the statement's figures already reflect it. Errors of the writer pass
+    // The tax treatment (0 tax-included, 1 tax-excluded) is not used: the
+    // statement's figures already reflect it. Errors of the writer pass
     // through; std::logic_error when the statement the income kind needs was
     // not attached.
     int MakeData(platform::TXmlSaveDoc& doc, int incomeKind, int taxTreatment);
 
-    int Status = 0;                 // result of the last run
-    int SyotokuSyurui = 0;          // income kind of the last run
-    int TaxKbn = 0;                 // tax treatment of the last run
-    int CodeType = 0;               // the data set's account scheme
     bool IncludeBreakdowns = false; // write the breakdown tables
 
     // Staged figures of the last run, one amount per exported element in slot

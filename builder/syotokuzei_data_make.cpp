@@ -1,13 +1,11 @@
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 
 #include <stdexcept>
 
 namespace zr::builder {
 
-int TSyotokuZeiDataMake::MakeData(platform::TXmlSaveDoc& doc, int incomeKind, int taxTreatment) {
-    Status = kMakeDataNone;
-    SyotokuSyurui = incomeKind;
-    TaxKbn = taxTreatment;
+int TSyotokuZeiDataMake::MakeData(platform::TXmlSaveDoc& doc, int incomeKind, int /*taxTreatment*/) {
+    int status = kMakeDataNone;
 
     // Staging comes first so that a missing statement leaves the document
     // untouched.
@@ -16,21 +14,21 @@ int TSyotokuZeiDataMake::MakeData(platform::TXmlSaveDoc& doc, int incomeKind, in
     case kSonotaSyotoku:
         if (!ippan_) throw std::logic_error("the general-business statement was not attached to the builder");
         StageIppan(*ippan_);
-        Status = kMakeDataStaged;
+        status = kMakeDataStaged;
         break;
     case kFudousanSyotoku:
         if (!fudosan_ || !rentals_) throw std::logic_error("the real-estate statement was not attached to the builder");
         StageFudosan(*fudosan_);
         Tukibetu.clear();
         Seizou.clear();
-        Status = kMakeDataStaged;
+        status = kMakeDataStaged;
         break;
     case kNougyouSyotoku:
         if (!nougyou_) throw std::logic_error("the agricultural statement was not attached to the builder");
         StageNougyou(*nougyou_);
         Tukibetu.clear();
         Seizou.clear();
-        Status = kMakeDataStaged;
+        status = kMakeDataStaged;
         break;
     default:
         Soneki.clear();
@@ -57,7 +55,7 @@ int TSyotokuZeiDataMake::MakeData(platform::TXmlSaveDoc& doc, int incomeKind, in
     default:
         break;
     }
-    return Status;
+    return status;
 }
 
 }  // namespace zr::builder

@@ -1,7 +1,7 @@
 // The data section the builder writes from a general-business statement:
 // sections, their order, row counts and attributes, and the figures in their
 // slots, read back from the saved file.
-#include "builder/syotoku_zei_data_make.h"
+#include "builder/syotokuzei_data_make.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,6 @@ protected:
     // and reads the "DATA" element back.
     XmlNode Make(int incomeKind, bool breakdowns, int* status = nullptr) {
         TSyotokuZeiDataMake maker;
-        maker.CodeType = 1;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachIppan(rec_);
         return test::MakeDataAndRead(maker, incomeKind, tmp_ / "out.xml", status);
