@@ -95,7 +95,7 @@ Amount ComputedBase(const Context& c, const TSyokyakuResult& r) {
         // The old straight line depreciates 90 % of the cost (10 % residual value).
         return c.NewRegime() ? r.SyutoKin : core::RoundYen(core::kRoundDown, FromProduct(Units(r.SyutoKin) * 0.9));
     case kMethodDeclining:
-        return r.KisyuBook;
+        return r.KishuBook;
     case kMethodEqualOverLife:
     case kMethodThreeYear:
     case kMethodExpensed:
@@ -114,7 +114,7 @@ Amount ComputedBase(const Context& c, const TSyokyakuResult& r) {
 // limit is written off over 60 months down to a memorandum value of 1 yen.
 Amount OldRulesOrdinary(const Context& c, const TSyokyakuResult& r) {
     if (!c.monthsKnown || r.Rate == 0) return Amount();
-    const Amount b0 = r.KisyuBook;
+    const Amount b0 = r.KishuBook;
     const Amount limit = core::RoundYen(c.facts.SdaiHasuu2, FromProduct(Units(r.SyutoKin) * 0.05));
     const double share = r.MonthProration ? c.m / 12.0 : c.share;
     const Amount t = c.D(Units(r.Base) * r.Rate * share);
@@ -132,7 +132,7 @@ Amount OldRulesOrdinary(const Context& c, const TSyokyakuResult& r) {
 // under the new regimes sets the revised cost it used (0 when the ordinary
 // rate applied).
 Amount ComputedOrdinary(const Context& c, TSyokyakuResult& r) {
-    const Amount b0 = r.KisyuBook;
+    const Amount b0 = r.KishuBook;
     Amount amount;
     if (!c.NewRegime() && (r.Method == kMethodStraightLine || r.Method == kMethodDeclining)) {
         amount = OldRulesOrdinary(c, r);
@@ -230,7 +230,7 @@ TSyokyakuResult CalcSyokyaku(const TSyokyakuFacts& facts, const TKsSisanRow& row
     r.SyutoDate = c.acquired;
     r.InPeriod = facts.Kishu <= c.acquired && c.acquired <= facts.Kimatu;
     r.SyutoKin = row.SyutoKin;
-    r.KisyuBook = r.InPeriod ? row.SyutoKin : row.KisyuMiSyouKin;
+    r.KishuBook = r.InPeriod ? row.SyutoKin : row.KishuMiSyouKin;
     r.Method = row.GSyouHou;
     r.ZankaHosyouGaku = row.ZankaHosyouGaku;
     r.Life = row.TaiyouYY;

@@ -23,10 +23,10 @@ namespace {
 
 QString Shown(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')); }
 
-void SetColour(QWidget* w, const QColor& colour) {
-    if (!colour.isValid()) return;
+void SetColor(QWidget* w, const QColor& color) {
+    if (!color.isValid()) return;
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::WindowText, color);
     w->setPalette(p);
 }
 
@@ -195,7 +195,7 @@ TMessageBox2::TMessageBox2(TMessage2InfoRec& rec, QWidget* parent) : TBSDI(paren
         if (line.Link.isEmpty()) {
             label->setText(line.Text);
             label->setTextFormat(Qt::PlainText);
-            SetColour(label, line.Color);
+            SetColor(label, line.Color);
         } else {
             label->setTextFormat(Qt::RichText);
             label->setText(QStringLiteral("<a href=\"%1\" style=\"color:blue; text-decoration:underline\">%2</a>")
@@ -350,7 +350,7 @@ TInputDlgBox::TInputDlgBox(QWidget* parent) : TBSDI(parent, TBorderStyle::Dialog
 void TInputDlgBox::Setup() {
     setWindowTitle(Caption);
     lblMessage_->setText(Shown(Prompt));
-    SetColour(lblMessage_, PromptColor);
+    SetColor(lblMessage_, PromptColor);
     const bool list = InputKind == 2;
     edtInput_->setVisible(!list);
     cmbInput_->setVisible(list);

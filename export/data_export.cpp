@@ -65,7 +65,7 @@ std::string FormatYmd(const core::Date& d) {
     return text;
 }
 
-const char* HasuuSyoukyakuText(int hasuuKind) {
+const char* HasuuSyokyakuText(int hasuuKind) {
     switch (hasuuKind) {
     case 1: return "3";
     case 2: return "2";
@@ -247,7 +247,7 @@ void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) const {
         text(basic, "SYOTOKUSYURUI", std::to_string(SyotokuSyurui));
     } else if (p == "ST14" && (FunctionId == 2 || FunctionId == 4)) {
         period();
-        text(basic, "HASUU_SYOUKYAKU", HasuuSyoukyakuText(HasuuKind));
+        text(basic, "HASUU_SYOUKYAKU", HasuuSyokyakuText(HasuuKind));
     } else {
         throw EDataExportError("業務Prefixが条件に加えられていません。", "SetBasicNode(BASICﾉｰﾄﾞを作成)",
                                kNoBasicVariant);

@@ -73,7 +73,7 @@ private:
         switch (s_.IncomeKind) {
         case builder::kEigyouSyotoku: return "営業所得用";
         case builder::kSonotaSyotoku: return "その他所得用";
-        case builder::kFudousanSyotoku: return "不動産所得用";
+        case builder::kFudosanSyotoku: return "不動産所得用";
         default: return "農業所得用";
         }
     }

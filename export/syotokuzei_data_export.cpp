@@ -43,7 +43,7 @@ bool IncomeKindFits(int incomeKind, int codeType) {
     switch (incomeKind) {
     case builder::kEigyouSyotoku:
     case builder::kSonotaSyotoku: return codeType == 1 || codeType == 3;
-    case builder::kFudousanSyotoku: return codeType == 2;
+    case builder::kFudosanSyotoku: return codeType == 2;
     case builder::kNougyouSyotoku: return codeType == 4;
     default: return true;
     }
@@ -53,7 +53,7 @@ const char* VariantElement(int incomeKind) {
     switch (incomeKind) {
     case builder::kEigyouSyotoku: return "EIGYOUSYOTOKU";
     case builder::kSonotaSyotoku: return "SONOTASYOTOKU";
-    case builder::kFudousanSyotoku: return "FUDOUSANSYOTOKU";
+    case builder::kFudosanSyotoku: return "FUDOUSANSYOTOKU";
     case builder::kNougyouSyotoku: return "NOUGYOUSYOTOKU";
     default: return "";
     }
