@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/calendar.h"
+#include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "core/numbers.h"
 #include "startup/utils.h"
@@ -44,7 +45,7 @@ struct Context {
     Date acquired;            // acquisition date as counted
 
     bool NewRegime() const { return regime != kRegimeOld; }
-    bool Individual() const { return facts.DataType == 2; }
+    bool Individual() const { return facts.DataType == dataset::kDataTypeIndividual; }
     Amount D(Amount x) const { return core::RoundYen(facts.SdaiHasuu1, x); }
     Amount D(double units) const { return D(FromProduct(units)); }
 };
@@ -120,7 +121,7 @@ Amount OldRulesOrdinary(const Context& c, const TSyokyakuResult& r) {
     const Amount t = c.D(Units(r.Base) * r.Rate * share);
     if (b0 > limit) return b0 - t < limit ? b0 - limit : t;
     if (c.facts.Kishu < kNewRulesStart) return Amount();
-    const int mode = c.facts.DataType == 1 ? int(core::kRoundDown) : c.facts.SdaiHasuu1;
+    const int mode = c.facts.DataType == dataset::kDataTypeCorporation ? int(core::kRoundDown) : c.facts.SdaiHasuu1;
     Amount amount = core::RoundYen(mode, FromProduct(Units(limit - kOneYen) * c.m / 60.0));
     if (amount >= b0) amount = b0 - kOneYen;
     if (b0 <= kOneYen) amount = Amount();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "builder/syotoku_zei_data_make.h"
+#include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "platform/codec.h"
 #include "statements/fudosan_kessansyo_io.h"
@@ -42,9 +43,9 @@ void LoadStore(std::unique_ptr<Store>& store, int taxTreatment) {
 bool IncomeKindFits(int incomeKind, int codeType) {
     switch (incomeKind) {
     case builder::kEigyouSyotoku:
-    case builder::kSonotaSyotoku: return codeType == 1 || codeType == 3;
-    case builder::kFudosanSyotoku: return codeType == 2;
-    case builder::kNougyouSyotoku: return codeType == 4;
+    case builder::kSonotaSyotoku: return codeType == dataset::kCodeTypeGeneral || codeType == dataset::kCodeTypeClinic;
+    case builder::kFudosanSyotoku: return codeType == dataset::kCodeTypeRealEstate;
+    case builder::kNougyouSyotoku: return codeType == dataset::kCodeTypeAgriculture;
     default: return true;
     }
 }
@@ -85,16 +86,16 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     auto& fudosan = staged->Fudosan;
     auto& nougyou = staged->Nougyou;
     switch (CodeType) {
-    case 1:  // general
-    case 3:  // clinic: the general statement
+    case dataset::kCodeTypeGeneral:
+    case dataset::kCodeTypeClinic:  // the general statement
         LoadStore(ippan, TaxTreatment);
         maker.AttachIppan(ippan->Rec);
         break;
-    case 2:
+    case dataset::kCodeTypeRealEstate:
         LoadStore(fudosan, TaxTreatment);
         maker.AttachFudosan(fudosan->Rec, fudosan->Rentals);
         break;
-    case 4:
+    case dataset::kCodeTypeAgriculture:
         LoadStore(nougyou, TaxTreatment);
         maker.AttachNougyou(nougyou->Rec);
         break;
