@@ -50,7 +50,7 @@ std::array<Amount, 12> MonthFigures(const ledger::TBALANCE& row) {
 TKojinKessansyoIO::TKojinKessansyoIO() {
     dataset::TDM& dm = dataset::DM();
     transaction_ = &dm.IBTransactionDAT;
-    JigyouKbn = 1;
+    Jigyokbn = 1;
     TaxKbn = dm.AccInfo.TaxDefUh;
 }
 
@@ -129,7 +129,7 @@ void TKojinKessansyoIO::LoadBalances() {
         // treatment; the reading shows its own error box when it fails.
         ok = ledger::ReadTrialBalance(Balances, RowCount - 1, BalanceKeys, 0, 0, 1, ledger::TBalanceSource::Settlement,
                                       10, TaxKbn, "dummy", "dummy", lastKey);
-        if (ok) ledger::CalcTrialBalance(Balances, lastKey, 0, JigyouKbn, 16, 1, -1, &names);
+        if (ok) ledger::CalcTrialBalance(Balances, lastKey, 0, Jigyokbn, 16, 1, -1, &names);
     } catch (const EStatementError&) {
         throw;
     } catch (const std::exception& e) {

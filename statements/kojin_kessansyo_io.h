@@ -195,7 +195,7 @@ public:
     // the transaction when Load started it.
     void Abandon(bool started) noexcept;
 
-    int JigyouKbn = 1;             // office business division, handed to the balance reading
+    int Jigyokbn = 1;              // office business division, handed to the balance reading
     int TaxKbn = 0;                // 0 tax-included, 1 tax-excluded
     int RowCount = 0;              // size of the balance table
     core::TQSORT BalanceKeys;      // ascending key order after reading
