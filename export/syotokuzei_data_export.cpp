@@ -86,16 +86,16 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     auto& fudosan = staged->Fudosan;
     auto& nougyou = staged->Nougyou;
     switch (CodeType) {
-    case dataset::kCodeTypeGeneral:
-    case dataset::kCodeTypeClinic:  // the general statement
+    case 1:  // general
+    case 3:  // clinic: the general statement
         LoadStore(ippan, TaxTreatment);
         maker.AttachIppan(ippan->Rec);
         break;
-    case dataset::kCodeTypeRealEstate:
+    case 2:
         LoadStore(fudosan, TaxTreatment);
         maker.AttachFudosan(fudosan->Rec, fudosan->Rentals);
         break;
-    case dataset::kCodeTypeAgriculture:
+    case 4:
         LoadStore(nougyou, TaxTreatment);
         maker.AttachNougyou(nougyou->Rec);
         break;
