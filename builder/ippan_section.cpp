@@ -42,7 +42,7 @@ void TSyotokuZeiDataMake::StageIppan(const TKojinKessansyoRec& rec) {
     }
     StageBalanceSheet(Taisyaku, rec.Sisan, rec.Fusai);
     for (int line = 1; line <= kIppanSeizouLines; ++line)
-        if (int s = kIppanSeizouSlot[std::size_t(line)]; s != kNoSlot) Seizou[std::size_t(s)] = rec.Seizo[line].Kingaku;
+        if (int s = kIppanSeizouSlot[std::size_t(line)]; s != kNoSlot) Seizou[std::size_t(s)] = rec.Seizou[line].Kingaku;
 }
 
 void TSyotokuZeiDataMake::WriteIppan(TXmlSaveDoc& doc, xmlNodePtr variant, const TKojinKessansyoRec& rec) const {
@@ -60,7 +60,7 @@ void TSyotokuZeiDataMake::WriteIppan(TXmlSaveDoc& doc, xmlNodePtr variant, const
 
     xmlNodePtr mfg = doc.AddNode(variant, "SEIZOUGENKA");
     Amounts(doc, mfg, kIppanSeizouNames, Seizou);
-    ItemNames(doc, mfg, kIppanSeizouItemNames, rec.Seizo);
+    ItemNames(doc, mfg, kIppanSeizouItemNames, rec.Seizou);
 
     if (IncludeBreakdowns) WriteIppanBreakdowns(doc, variant, rec);
 

@@ -16,7 +16,7 @@ int TSyotokuZeiDataMake::MakeData(platform::TXmlSaveDoc& doc, int incomeKind, in
         StageIppan(*ippan_);
         status = kMakeDataStaged;
         break;
-    case kFudousanSyotoku:
+    case kFudosanSyotoku:
         if (!fudosan_ || !rentals_) throw std::logic_error("the real-estate statement was not attached to the builder");
         StageFudosan(*fudosan_);
         Tukibetu.clear();
@@ -46,7 +46,7 @@ int TSyotokuZeiDataMake::MakeData(platform::TXmlSaveDoc& doc, int incomeKind, in
     case kSonotaSyotoku:
         WriteIppan(doc, doc.AddNode(data, "SONOTASYOTOKU"), *ippan_);
         break;
-    case kFudousanSyotoku:
+    case kFudosanSyotoku:
         WriteFudosan(doc, doc.AddNode(data, "FUDOUSANSYOTOKU"), *fudosan_, *rentals_);
         break;
     case kNougyouSyotoku:

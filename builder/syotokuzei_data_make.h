@@ -20,7 +20,7 @@ namespace zr::builder {
 enum SyotokuSyurui : int {
     kEigyouSyotoku = 1,   // business income (営業所得用)
     kSonotaSyotoku = 2,   // other income (その他所得用)
-    kFudousanSyotoku = 3, // real-estate income (不動産所得用)
+    kFudosanSyotoku = 3,  // real-estate income (不動産所得用)
     kNougyouSyotoku = 4,  // agricultural income (農業所得用)
 };
 

@@ -224,7 +224,7 @@ bool TDataInfomation::ReadStatus(const std::string& folder, TDataInfomationRec& 
 bool TDataInfomation::ReadIniFile(const std::string& server, const std::string& folder, TDataInfomationRec& rec) {
     rec.Init();
     if (folder.empty()) return true;
-    if (PlaceKind == 1 || PlaceKind == 2) return ReadFromSystem(server, folder, rec);
+    if (PlaceKind == startup::kClientServer || PlaceKind == startup::kHosted) return ReadFromSystem(server, folder, rec);
     return ReadFromStatusFile(server, folder, rec);
 }
 

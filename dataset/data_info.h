@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "startup/seihin_version.h"
+#include "startup/startup_env.h"
 
 namespace zr::dataset {
 
@@ -23,6 +24,23 @@ enum TDataStatus : int {
 enum TShareStatus : int {
     kShareNotTaken = 1,  // not taken from the shared server
     kShareTaken = 2,     // taken out and worked on locally
+};
+
+// Kind of a data set (DATATYPE of the data list, DATAKBN of its information).
+enum TDataType : int {
+    kDataTypeCorporation = 1,         // 法人
+    kDataTypeIndividual = 2,          // 個人: a sole proprietor
+    kDataTypeMedicalCorporation = 3,  // 医療法人
+};
+
+// Account scheme of a data set (CODETYPE, CODEKBN). A sole proprietor's
+// scheme decides which blue-return statement its accounts make; corporations
+// and medical corporations have the general one only.
+enum TCodeType : int {
+    kCodeTypeGeneral = 1,      // 一般
+    kCodeTypeRealEstate = 2,   // 不動産
+    kCodeTypeClinic = 3,       // クリニック: the general statement
+    kCodeTypeAgriculture = 4,  // 農業
 };
 
 // What the system shows and checks about one data set. Text is Shift_JIS.
@@ -86,7 +104,7 @@ public:
 
     // 0: data sets in local folders with status files; 1 and 2: data sets
     // registered in the system database of a database server.
-    int PlaceKind = 0;
+    int PlaceKind = startup::kStandAlone;
     TDataInfomationRec Rec;
     startup::TSeihinVersionList Versions;
 
@@ -154,7 +172,7 @@ public:
     bool SyncShareStatus(const std::string& folder, int wanted);
 
 private:
-    bool WritesStatusFile() const { return PlaceKind == 0 || PlaceKind > 2; }
+    bool WritesStatusFile() const { return PlaceKind == startup::kStandAlone || PlaceKind > startup::kHosted; }
     bool SetStatusPair(const std::string& folder, std::string_view statusKey, std::string_view opcodeKey,
                        std::string_view operatorKey, int status);
     bool ReadFromSystem(const std::string& server, const std::string& folder, TDataInfomationRec& rec);

@@ -21,6 +21,9 @@ namespace {
 
 using db::OwnTransaction;
 using startup::Env;
+using startup::kClientServer;
+using startup::kHosted;
+using startup::kStandAlone;
 
 constexpr const char* kWhere = "TDataSentakuListCtl.";
 
@@ -181,7 +184,7 @@ std::string TDataSentakuListCtl::LocalPathOf(const TDataListRec& e) {
 }
 
 void TDataSentakuListCtl::SetDataPlace(int place) {
-    dataPlace_ = (Mode == 1 || Mode == 2) && place > 0 ? place : 0;
+    dataPlace_ = (Mode == kClientServer || Mode == kHosted) && place > 0 ? place : 0;
     tableName_ = dataPlace_ > 0 ? "DATALIST_EX" : "DATALIST";
 }
 
@@ -257,7 +260,7 @@ bool TDataSentakuListCtl::Execute(bool excludeTaken, int order, const std::strin
     entries_.clear();
     children_.clear();
     if (ServerList) return true;
-    if (Mode != 0) excludeTaken = false;
+    if (Mode != kStandAlone) excludeTaken = false;
     if (order < 0 || order >= int(kOrders.size())) order = 1;
     std::string orderClause;
     if (order == 0) {
@@ -341,7 +344,7 @@ bool TDataSentakuListCtl::Execute(bool excludeTaken, int order, const std::strin
 std::vector<std::string> TDataSentakuListCtl::RegisteredFolders() {
     std::string sql =
         "SELECT PASNAME FROM DATALIST WHERE PASNAME<>'' UNION ALL SELECT PASNAME FROM CHILD_DATALIST WHERE PASNAME<>''";
-    if (Mode != 0) sql += " UNION ALL SELECT PASNAME FROM DATALIST_EX WHERE PASNAME<>''";
+    if (Mode != kStandAlone) sql += " UNION ALL SELECT PASNAME FROM DATALIST_EX WHERE PASNAME<>''";
     std::vector<std::string> folders;
     db::Transaction& tr = DM().IBTransactionDEF;
     OwnTransaction own(tr);
@@ -359,7 +362,7 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& dataPath, 
     sharePath = dataPath;
     kyoyuLock = 0;
     netDrive = 0;
-    if (Mode == 1 || Mode == 2) return true;
+    if (Mode == kClientServer || Mode == kHosted) return true;
     // Folders here are never network drives of their own: a mounted share
     // reads as the path it is mounted under, so the folder is its own
     // universal name.
@@ -407,7 +410,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& path, TDataListR
     e.PasName = path;
     if (ServerList) return true;
     if (Blank(path)) return false;
-    if (Mode == 1 || Mode == 2) return true;
+    if (Mode == kClientServer || Mode == kHosted) return true;
     const char* table = e.IsChild() ? "CHILD_DATALIST" : "DATALIST";
     db::Transaction& tr = DM().IBTransactionDEF;
     try {
@@ -510,7 +513,7 @@ int TDataSentakuListCtl::FindDataListRecordByPath(const std::string& dataPath, T
         e = TDataSentakuRec();
         return 0;
     }
-    int rec = Mode == 0 ? SplitDataFolder(dataPath).Rec : 0;
+    int rec = Mode == kStandAlone ? SplitDataFolder(dataPath).Rec : 0;
     if (rec == 0) rec = GetDataListRecNoByPath(dataPath);
     if (rec <= 0) {
         e = TDataSentakuRec();
@@ -551,13 +554,13 @@ int TDataSentakuListCtl::GetDataListRecNoByPath(const std::string& dataPath) {
 
 int TDataSentakuListCtl::GetDataListRecNo(const std::string& dataPath) {
     if (Blank(dataPath)) return 0;
-    if (Mode == 0) return SplitDataFolder(dataPath).Rec;
+    if (Mode == kStandAlone) return SplitDataFolder(dataPath).Rec;
     return GetDataListRecNoByPath(dataPath);
 }
 
 bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& e, bool report) {
     e.Children.clear();
-    if (ServerList || Mode != 0) return true;
+    if (ServerList || Mode != kStandAlone) return true;
     if (e.Gassan != kGassanMerged && e.Gassan != kGassanMergedBranch) return true;
     db::Transaction& tr = DM().IBTransactionDEF;
     try {
@@ -618,7 +621,7 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& path) {
 
 bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& e, bool report) {
     if (Blank(e.PasName)) return false;
-    if (ServerList || Mode == 0) return true;
+    if (ServerList || Mode == kStandAlone) return true;
     db::Transaction& tr = DM().IBTransactionDEF;
     try {
         OwnTransaction own(tr);
@@ -685,7 +688,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& e, bool withN
 
 bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& e, bool withNames, bool report) {
     (void)withNames;  // names of shared children go to the server list, kept by the shared-data exchange
-    if (ServerList || Mode != 0) return true;
+    if (ServerList || Mode != kStandAlone) return true;
     if (Blank(e.PasName)) return false;
     db::Transaction& tr = DM().IBTransactionDEF;
     try {
@@ -724,7 +727,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& e, bool 
 bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& e, bool report) {
     if (ServerList) return true;
     if (Blank(e.PasName)) return false;
-    if (Mode == 0 && e.IsChild()) return DeleteDataListChildRecord(e, report);
+    if (Mode == kStandAlone && e.IsChild()) return DeleteDataListChildRecord(e, report);
     db::Transaction& tr = DM().IBTransactionDEF;
     try {
         OwnTransaction own(tr);
@@ -743,7 +746,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& e, bool repor
 }
 
 bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& e, bool report) {
-    if (ServerList || Mode != 0) return true;
+    if (ServerList || Mode != kStandAlone) return true;
     if (Blank(e.PasName)) return false;
     db::Transaction& tr = DM().IBTransactionDEF;
     try {
@@ -761,7 +764,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& e, bool 
 }
 
 void TDataSentakuListCtl::CompactRecordNumbers() {
-    if (ServerList || Mode == 0) return;
+    if (ServerList || Mode == kStandAlone) return;
     db::Transaction& tr = DM().IBTransactionDEF;
     OwnTransaction own(tr);
     std::vector<int> recs;

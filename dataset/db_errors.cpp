@@ -68,7 +68,7 @@ DataSetFacts CurrentDataSet() {
     return facts;
 }
 
-std::string ComputerNameSjis() { return platform::Utf8ToSjis(ComputerName(0, {})); }
+std::string ComputerNameSjis() { return platform::Utf8ToSjis(ComputerName(kStandAlone, {})); }
 
 // The library's message is Shift_JIS where it quotes data; a person reads UTF-8.
 std::string ErrorMessageUtf8(const db::FbError& error) { return platform::SjisToUtf8(error.what()); }

@@ -92,9 +92,9 @@ bool TGamenKeyValue::HozonValue(std::string_view screenKey, std::string_view val
         w.Set("OPCODE", OperatorCode).Set("STYLENAME", StyleName);
         // The row is shared with the print colour settings; a screen value
         // leaves its colours unset (-1).
-        for (const char* colour : {"LINECOLOR1", "LINECOLOR2", "LINECOLOR3", "LINECOLOR4", "LINECOLOR5",
-                                   "NETCOLOR1", "NETCOLOR2"})
-            w.Set(colour, -1);
+        for (const char* color : {"LINECOLOR1", "LINECOLOR2", "LINECOLOR3", "LINECOLOR4", "LINECOLOR5",
+                                  "NETCOLOR1", "NETCOLOR2"})
+            w.Set(color, -1);
         w.Set("SSTR", Value);
         w.Execute();
     });

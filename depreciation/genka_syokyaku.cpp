@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/calendar.h"
+#include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "core/numbers.h"
 
@@ -43,7 +44,7 @@ struct Context {
     Date acquired;            // acquisition date as counted
 
     bool NewRegime() const { return regime != kRegimeOld; }
-    bool Individual() const { return facts.DataType == 2; }
+    bool Individual() const { return facts.DataType == dataset::kDataTypeIndividual; }
     Amount D(Amount x) const { return core::RoundYen(facts.SdaiHasuu1, x); }
     Amount D(double units) const { return D(FromProduct(units)); }
 };
@@ -94,7 +95,7 @@ Amount ComputedBase(const Context& c, const TSyokyakuResult& r) {
         // The old straight line depreciates 90 % of the cost (10 % residual value).
         return c.NewRegime() ? r.SyutoKin : core::RoundYen(core::kRoundDown, FromProduct(Units(r.SyutoKin) * 0.9));
     case kMethodDeclining:
-        return r.KisyuBook;
+        return r.KishuBook;
     case kMethodEqualOverLife:
     case kMethodThreeYear:
     case kMethodExpensed:
@@ -113,13 +114,13 @@ Amount ComputedBase(const Context& c, const TSyokyakuResult& r) {
 // limit is written off over 60 months down to a memorandum value of 1 yen.
 Amount OldRulesOrdinary(const Context& c, const TSyokyakuResult& r) {
     if (!c.monthsKnown || r.Rate == 0) return Amount();
-    const Amount b0 = r.KisyuBook;
+    const Amount b0 = r.KishuBook;
     const Amount limit = core::RoundYen(c.facts.SdaiHasuu2, FromProduct(Units(r.SyutoKin) * 0.05));
     const double share = r.MonthProration ? c.m / 12.0 : c.share;
     const Amount t = c.D(Units(r.Base) * r.Rate * share);
     if (b0 > limit) return b0 - t < limit ? b0 - limit : t;
     if (c.facts.Kishu < kNewRulesStart) return Amount();
-    const int mode = c.facts.DataType == 1 ? int(core::kRoundDown) : c.facts.SdaiHasuu1;
+    const int mode = c.facts.DataType == dataset::kDataTypeCorporation ? int(core::kRoundDown) : c.facts.SdaiHasuu1;
     Amount amount = core::RoundYen(mode, FromProduct(Units(limit - kOneYen) * c.m / 60.0));
     if (amount >= b0) amount = b0 - kOneYen;
     if (b0 <= kOneYen) amount = Amount();
@@ -131,7 +132,7 @@ Amount OldRulesOrdinary(const Context& c, const TSyokyakuResult& r) {
 // under the new regimes sets the revised cost it used (0 when the ordinary
 // rate applied).
 Amount ComputedOrdinary(const Context& c, TSyokyakuResult& r) {
-    const Amount b0 = r.KisyuBook;
+    const Amount b0 = r.KishuBook;
     Amount amount;
     if (!c.NewRegime() && (r.Method == kMethodStraightLine || r.Method == kMethodDeclining)) {
         amount = OldRulesOrdinary(c, r);
@@ -229,7 +230,7 @@ TSyokyakuResult CalcSyokyaku(const TSyokyakuFacts& facts, const TKsSisanRow& row
     r.SyutoDate = c.acquired;
     r.InPeriod = facts.Kishu <= c.acquired && c.acquired <= facts.Kimatu;
     r.SyutoKin = row.SyutoKin;
-    r.KisyuBook = r.InPeriod ? row.SyutoKin : row.KisyuMiSyouKin;
+    r.KishuBook = r.InPeriod ? row.SyutoKin : row.KishuMiSyouKin;
     r.Method = row.GSyouHou;
     r.ZankaHosyouGaku = row.ZankaHosyouGaku;
     r.Life = row.TaiyouYY;

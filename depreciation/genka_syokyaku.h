@@ -42,7 +42,7 @@ TSyokyakuFacts FactsFromAccInfo(const dataset::TAccInfo& info);
 struct TKsSisanRow {
     core::Date SyutoDate;                      // acquisition date
     core::Amount SyutoKin;                     // acquisition cost
-    core::Amount KisyuMiSyouKin;               // book value at the start of the fiscal period
+    core::Amount KishuMiSyouKin;               // book value at the start of the fiscal period
     std::int32_t GSyouHou = 0;                 // method (Method)
     std::int32_t TaiyouYY = 0;                 // useful life in years (method 6: lease months)
     core::Amount ZankaHosyouGaku;              // residual-value guarantee (method 6)
@@ -73,7 +73,7 @@ struct TSyokyakuResult {
     bool InPeriod = false;            // acquired within the fiscal period
     core::Date SyutoDate;             // acquisition date as counted (see CalcSyokyaku)
     core::Amount SyutoKin;            // acquisition cost
-    core::Amount KisyuBook;           // book value at start: the cost when acquired in the period
+    core::Amount KishuBook;           // book value at start: the cost when acquired in the period
     std::int32_t Method = 0;
     core::Amount ZankaHosyouGaku;     // residual-value guarantee
     core::Amount Base;                // depreciation base

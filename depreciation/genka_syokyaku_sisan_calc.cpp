@@ -31,7 +31,7 @@ TKsSisanRow ReadRow(const db::Statement& q) {
     TKsSisanRow row;
     row.SyutoDate = q.AsDate("SYUTODATE");
     row.SyutoKin = q.AsAmount("SYUTOKIN");
-    row.KisyuMiSyouKin = q.AsAmount("KISYUMISYOUKIN");
+    row.KishuMiSyouKin = q.AsAmount("KISYUMISYOUKIN");
     row.GSyouHou = std::int32_t(q.AsInt("GSHOUHOU"));
     row.TaiyouYY = std::int32_t(q.AsInt("TAIYOUYY"));
     row.ZankaHosyouGaku = q.AsAmount("ZANKAHOSYOUGAKU");

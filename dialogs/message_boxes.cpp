@@ -23,10 +23,10 @@ namespace {
 
 QString Shown(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')); }
 
-void SetColour(QWidget* w, const QColor& colour) {
-    if (!colour.isValid()) return;
+void SetColor(QWidget* w, const QColor& color) {
+    if (!color.isValid()) return;
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::WindowText, color);
     w->setPalette(p);
 }
 
@@ -74,7 +74,7 @@ TMessageBox::TMessageBox(QWidget* parent) : TBSDI(parent, TBorderStyle::Dialog) 
     connect(btnOK_, &QPushButton::clicked, this, [this] { done(kResultOk); });
     connect(btnCancel_, &QPushButton::clicked, this, [this] { done(kResultCancel); });
     connect(chkAgree_, &QCheckBox::toggled, this, [this](bool on) {
-        if (Rec.Kind == 2) btnOK_->setEnabled(on);
+        if (Rec.Kind == kMessageAgreement) btnOK_->setEnabled(on);
     });
     setTabOrder(memDetail_, chkAgree_);
     setTabOrder(chkAgree_, btnOK_);
@@ -85,8 +85,8 @@ TMessageBox::TMessageBox(QWidget* parent) : TBSDI(parent, TBorderStyle::Dialog) 
 void TMessageBox::Setup(int mode) {
     if (mode != 1) return;
     const int kind = Rec.Kind;
-    btnOK_->setVisible(kind != 1);
-    btnCancel_->setText(kind == 1 ? QStringLiteral("OK") : QStringLiteral("キャンセル"));
+    btnOK_->setVisible(kind != kMessageInformation);
+    btnCancel_->setText(kind == kMessageInformation ? QStringLiteral("OK") : QStringLiteral("キャンセル"));
     setWindowTitle(Rec.Caption);
     lblMessage_->setText(Shown(Rec.Message));
     QPalette p = lblMessage_->palette();
@@ -101,14 +101,14 @@ void TMessageBox::Setup(int mode) {
     memDetail_->setGeometry(box1::kDetail);
     memDetail_->setVisible(details);
     chkAgree_->setGeometry(box1::kAgree.translated(0, -shift));
-    const bool agree = kind == 2 || kind == 3;
+    const bool agree = kind == kMessageAgreement || kind == kMessageAgreeShown;
     chkAgree_->setVisible(agree);
     chkAgree_->setChecked(false);
     if (agree && !Rec.AgreeText.isEmpty()) chkAgree_->setText(Rec.AgreeText);
-    btnOK_->setEnabled(kind != 2);
+    btnOK_->setEnabled(kind != kMessageAgreement);
 
     const int top = box1::kButtonsTop - shift;
-    if (kind == 1) {
+    if (kind == kMessageInformation) {
         btnCancel_->setGeometry((box1::kWidth - kButtonWidth) / 2, top, kButtonWidth, kButtonHeight);
     } else {
         const int left = (box1::kWidth - 2 * kButtonWidth - 8) / 2;
@@ -117,8 +117,8 @@ void TMessageBox::Setup(int mode) {
     }
     setFixedSize(box1::kWidth, box1::kHeight - shift);
 
-    QPushButton* first = DefaultOk && kind != 1 ? btnOK_ : btnCancel_;
-    // Kind 2 opens with OK disabled: the focus starts on Cancel then.
+    QPushButton* first = DefaultOk && kind != kMessageInformation ? btnOK_ : btnCancel_;
+    // An agreement opens with OK disabled: the focus starts on Cancel then.
     if (!first->isEnabled()) first = btnCancel_;
     btnOK_->setDefault(first == btnOK_);
     btnCancel_->setDefault(first == btnCancel_);
@@ -130,14 +130,14 @@ int TMessageBox::Execute() {
     PlaceWindow(0, 0, Rec.Position, width(), height());
     QString logged = Rec.Message;
     for (const QString& line : Rec.Details) logged += QLatin1Char('\r') + line;
-    Log(Rec.Kind == 1 ? platform::MsgType::Information : platform::MsgType::Confirmation, logged);
+    Log(Rec.Kind == kMessageInformation ? platform::MsgType::Information : platform::MsgType::Confirmation, logged);
     return exec();
 }
 
 void TMessageBox::done(int result) {
     // The one button of kind 1 is "OK" whichever way the box closes;
     // otherwise closing without a button is Cancel.
-    if (Rec.Kind == 1) result = kResultOk;
+    if (Rec.Kind == kMessageInformation) result = kResultOk;
     else if (result != kResultOk) result = kResultCancel;
     TBSDI::done(result);
 }
@@ -195,7 +195,7 @@ TMessageBox2::TMessageBox2(TMessage2InfoRec& rec, QWidget* parent) : TBSDI(paren
         if (line.Link.isEmpty()) {
             label->setText(line.Text);
             label->setTextFormat(Qt::PlainText);
-            SetColour(label, line.Color);
+            SetColor(label, line.Color);
         } else {
             label->setTextFormat(Qt::RichText);
             label->setText(QStringLiteral("<a href=\"%1\" style=\"color:blue; text-decoration:underline\">%2</a>")
@@ -350,13 +350,13 @@ TInputDlgBox::TInputDlgBox(QWidget* parent) : TBSDI(parent, TBorderStyle::Dialog
 void TInputDlgBox::Setup() {
     setWindowTitle(Caption);
     lblMessage_->setText(Shown(Prompt));
-    SetColour(lblMessage_, PromptColor);
-    const bool list = InputKind == 2;
+    SetColor(lblMessage_, PromptColor);
+    const bool list = InputKind == kInputList;
     edtInput_->setVisible(!list);
     cmbInput_->setVisible(list);
-    chkShowPassword_->setVisible(InputKind == 1);
+    chkShowPassword_->setVisible(InputKind == kInputPassword);
     chkShowPassword_->setChecked(false);
-    edtInput_->setEchoMode(InputKind == 1 ? QLineEdit::Password : QLineEdit::Normal);
+    edtInput_->setEchoMode(InputKind == kInputPassword ? QLineEdit::Password : QLineEdit::Normal);
     edtInput_->setValidator(MaxLength > 0 ? new SjisLengthValidator(MaxLength, edtInput_) : nullptr);
     edtInput_->setText(Text);
     edtInput_->setAttribute(Qt::WA_InputMethodEnabled, ImeMode != TImeMode::Disable);
@@ -377,7 +377,7 @@ int TInputDlgBox::Execute() {
 }
 
 void TInputDlgBox::accept() {
-    const bool list = InputKind == 2;
+    const bool list = InputKind == kInputList;
     const QString input = list ? cmbInput_->currentText() : edtInput_->text();
     if (Required) {
         qsizetype from = 0, to = input.size();

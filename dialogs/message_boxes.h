@@ -23,11 +23,17 @@ inline constexpr int kResultCancel = 2;
 inline constexpr int kResultYes = 6;
 inline constexpr int kResultNo = 7;
 
+// Kinds of a TMessageBox (TMessageRec::Kind).
+enum TMessageKind : int {
+    kMessageOkCancel = 0,     // OK and Cancel
+    kMessageInformation = 1,  // information with one "OK"
+    kMessageAgreement = 2,    // OK only after "agree" is ticked
+    kMessageAgreeShown = 3,   // OK and Cancel with the "agree" box shown
+};
+
 // What a TMessageBox shows.
 struct TMessageRec {
-    // 0 OK and Cancel; 1 information with one "OK"; 2 agreement: OK only
-    // after "agree" is ticked; 3 OK and Cancel with the "agree" box shown.
-    int Kind = 0;
+    int Kind = kMessageOkCancel;
     int Position = 3;          // placement mode of PlaceWindow
     QString Caption;
     QString Message;           // "\r" breaks lines
@@ -113,6 +119,9 @@ int ShowMessage2(TMessage2InfoRec& rec, QWidget* owner = nullptr);
 
 enum class TImeMode { DontCare, Disable, Open, Close };
 
+// Kinds of a TInputDlgBox (InputKind).
+enum TInputKind : int { kInputText = 0, kInputPassword = 1, kInputList = 2 };
+
 // One line of input: text, password or a drop-down list. Result kResultOk
 // (Text holds the input) or kResultCancel.
 class TInputDlgBox : public TBSDI {
@@ -123,7 +132,7 @@ public:
     QString Caption;
     QString Prompt;
     QColor PromptColor;
-    int InputKind = 0;         // 0 text, 1 password, 2 drop-down list
+    int InputKind = kInputText;
     QStringList Items;         // the list's items
     QString Text;              // initial text; the input after OK
     QString Hint;              // shown in the hint area while the input has the focus

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/numbers.h"
+#include "dataset/data_info.h"
 #include "startup/startup_env.h"
 #include "export/version.h"
 #include "platform/codec.h"
@@ -65,10 +67,10 @@ std::string FormatYmd(const core::Date& d) {
     return text;
 }
 
-const char* HasuuSyoukyakuText(int hasuuKind) {
+const char* HasuuSyokyakuText(int hasuuKind) {
     switch (hasuuKind) {
-    case 1: return "3";
-    case 2: return "2";
+    case core::kRoundHalf: return "3";
+    case core::kRoundUp: return "2";
     default: return "1";
     }
 }
@@ -133,7 +135,10 @@ void TComDataExport::TakeDataSetFacts(const dataset::TAccInfo& a, const std::str
     TaxCalcMethod = 0;
     DataType = a.DataType;
     CodeType = a.CodeType;
-    SyotokuSyurui = a.DataType != 2 ? 0 : a.CodeType == 2 ? 3 : a.CodeType == 4 ? 4 : 1;
+    SyotokuSyurui = a.DataType != dataset::kDataTypeIndividual ? 0
+                    : a.CodeType == dataset::kCodeTypeRealEstate ? 3
+                    : a.CodeType == dataset::kCodeTypeAgriculture ? 4
+                    : 1;
 }
 
 fs::path TComDataExport::IniFilePath() const { return IniDir / "Zeltor.ini"; }
@@ -236,7 +241,7 @@ void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) const {
     } else if (p == "SY13" || p == "SY26") {
         period();
         const char* accumulation = TaxCalcMethod != 0 ? "2" : "1";
-        text(basic, "HOUJINKOJINKUBUN", DataType == 2 ? "2" : "1");
+        text(basic, "HOUJINKOJINKUBUN", DataType == dataset::kDataTypeIndividual ? "2" : "1");
         text(basic, "KAZEIKUBUN", SimplifiedTax != 0 ? "2" : "1");
         text(basic, "KEIKASHOCHIKAZEISHISAN", p == "SY13" ? "2" : "1");
         text(basic, "URIAGEZEIGAKUKEISAN", accumulation);
@@ -247,7 +252,7 @@ void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) const {
         text(basic, "SYOTOKUSYURUI", std::to_string(SyotokuSyurui));
     } else if (p == "ST14" && (FunctionId == 2 || FunctionId == 4)) {
         period();
-        text(basic, "HASUU_SYOUKYAKU", HasuuSyoukyakuText(HasuuKind));
+        text(basic, "HASUU_SYOUKYAKU", HasuuSyokyakuText(HasuuKind));
     } else {
         throw EDataExportError("業務Prefixが条件に加えられていません。", "SetBasicNode(BASICﾉｰﾄﾞを作成)",
                                kNoBasicVariant);

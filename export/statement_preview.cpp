@@ -9,6 +9,7 @@
 #include "builder/encodings.h"
 #include "builder/fudosan_tables.h"
 #include "core/text.h"
+#include "depreciation/genka_syokyaku.h"
 #include "export/statement_stage.h"
 #include "export/statement_view.h"
 #include "platform/codec.h"
@@ -73,7 +74,7 @@ private:
         switch (s_.IncomeKind) {
         case builder::kEigyouSyotoku: return "営業所得用";
         case builder::kSonotaSyotoku: return "その他所得用";
-        case builder::kFudousanSyotoku: return "不動産所得用";
+        case builder::kFudosanSyotoku: return "不動産所得用";
         default: return "農業所得用";
         }
     }
@@ -119,13 +120,14 @@ private:
             return s == kNoSlot ? std::string() : Field("TUKIBETUURIAGESHIIRE", builder::kIppanMonthlyNames[std::size_t(s)]);
         };
         const int firstMonth = s_.PeriodStart.IsNull() ? 1 : s_.PeriodStart.Month();
-        for (int row = 1; row <= 15; ++row) {
+        for (int row = 1; row <= builder::kIppanMonthlyRows; ++row) {
             std::string label = row <= 12 ? std::to_string((firstMonth + row - 2) % 12 + 1) + "月"
                                 : row == 13 ? "家事消費等"
                                 : row == 14 ? "雑収入"
                                             : "計";
-            Cell purchases = row <= 12 || row == 15 ? AmountCell(r.Tukibetu[row].Siire, field(builder::kIppanPurchasesSlot, row))
-                                                    : TextCell("");
+            Cell purchases = row <= 12 || row == builder::kIppanMonthlyRows
+                                 ? AmountCell(r.Tukibetu[row].Siire, field(builder::kIppanPurchasesSlot, row))
+                                 : TextCell("");
             table.Rows.push_back(
                 {TextCell(label), AmountCell(r.Tukibetu[row].Uriage, field(builder::kIppanSalesSlot, row)), purchases});
         }
@@ -307,12 +309,12 @@ private:
 
     static std::string MethodName(int method) {
         switch (method) {
-        case 1: return "定額法";
-        case 2: return "定率法";
-        case 3: return "均等償却";
-        case 4: return "一括償却";
-        case 5: return "少額資産";
-        case 6: return "リース期間定額法";
+        case depreciation::kMethodStraightLine: return "定額法";
+        case depreciation::kMethodDeclining: return "定率法";
+        case depreciation::kMethodEqualOverLife: return "均等償却";
+        case depreciation::kMethodThreeYear: return "一括償却";
+        case depreciation::kMethodExpensed: return "少額資産";
+        case depreciation::kMethodLeasePeriod: return "リース期間定額法";
         default: return "";
         }
     }

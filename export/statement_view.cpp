@@ -57,7 +57,7 @@ TStatementView ViewOf(const TStagedStatement& s) {
                  {24, "貸倒金"}, {32, "経費計"}, {33, "差引金額"},
                  {37, "各種引当金・準備金等 繰戻額等 計"}, {42, "各種引当金・準備金等 繰入額等 計"},
                  {43, "青色申告特別控除前の所得金額"}, {44, "青色申告特別控除額"}, {45, "所得金額"}}};
-        v.Manufacturing = TLineTable{"SEIZOUGENKA", rec.Seizo.Span(), kIppanSeizouSlot, NameList(kIppanSeizouNames),
+        v.Manufacturing = TLineTable{"SEIZOUGENKA", rec.Seizou.Span(), kIppanSeizouSlot, NameList(kIppanSeizouNames),
                                      kIppanSeizouItemNames,
                                      {{3, {1, 2}}, {5, {3, -4}}, {21, Range(7, 20)}, {22, {5, 6, 21}},
                                       {24, {22, 23}}, {26, {24, -25}}},

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "builder/syotokuzei_data_make.h"
+#include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "platform/codec.h"
 #include "statements/fudosan_kessansyo_io.h"
@@ -43,9 +44,9 @@ void LoadStore(std::unique_ptr<Store>& store, int taxTreatment, ledger::TSettlem
 bool IncomeKindFits(int incomeKind, int codeType) {
     switch (incomeKind) {
     case builder::kEigyouSyotoku:
-    case builder::kSonotaSyotoku: return codeType == 1 || codeType == 3;
-    case builder::kFudousanSyotoku: return codeType == 2;
-    case builder::kNougyouSyotoku: return codeType == 4;
+    case builder::kSonotaSyotoku: return codeType == dataset::kCodeTypeGeneral || codeType == dataset::kCodeTypeClinic;
+    case builder::kFudosanSyotoku: return codeType == dataset::kCodeTypeRealEstate;
+    case builder::kNougyouSyotoku: return codeType == dataset::kCodeTypeAgriculture;
     default: return true;
     }
 }
@@ -54,7 +55,7 @@ const char* VariantElement(int incomeKind) {
     switch (incomeKind) {
     case builder::kEigyouSyotoku: return "EIGYOUSYOTOKU";
     case builder::kSonotaSyotoku: return "SONOTASYOTOKU";
-    case builder::kFudousanSyotoku: return "FUDOUSANSYOTOKU";
+    case builder::kFudosanSyotoku: return "FUDOUSANSYOTOKU";
     case builder::kNougyouSyotoku: return "NOUGYOUSYOTOKU";
     default: return "";
     }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "startup/startup_env.h"
 #include "startup/user_messages.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
@@ -157,7 +158,7 @@ bool IsSafeOperand(const fs::path& path) {
 }  // namespace
 
 std::string ComputerName(int placeKind, std::string_view clientName) {
-    if (placeKind == 2) return clientName.empty() ? "ANONYMOUS" : std::string(clientName);
+    if (placeKind == kHosted) return clientName.empty() ? "ANONYMOUS" : std::string(clientName);
     const std::string host = platform::HostName();
     return host.empty() ? "PCNAME-ERROR" : host;
 }

@@ -209,12 +209,12 @@ int ScaleByDpi(int value, int designDpi, int dpi) {
     return int(std::int64_t(value) * designDpi / dpi);
 }
 
-std::int32_t GrayOf(std::int32_t colour) {
-    if (colour < 0 || colour > 0xFFFFFF) return 0x808080;
-    if (colour == 0 || colour == 0xFFFFFF) return colour;
-    const int sum = (colour & 0xFF) + ((colour >> 8) & 0xFF) + ((colour >> 16) & 0xFF);
-    const int grey = (sum + 1) / 3;  // a third never ends in .5, so this is round-to-nearest
-    return grey | (grey << 8) | (grey << 16);
+std::int32_t GrayOf(std::int32_t color) {
+    if (color < 0 || color > 0xFFFFFF) return 0x808080;
+    if (color == 0 || color == 0xFFFFFF) return color;
+    const int sum = (color & 0xFF) + ((color >> 8) & 0xFF) + ((color >> 16) & 0xFF);
+    const int gray = (sum + 1) / 3;  // a third never ends in .5, so this is round-to-nearest
+    return gray | (gray << 8) | (gray << 16);
 }
 
 void SetFlagBit(std::int32_t& flags, int n) {

@@ -124,7 +124,7 @@ int ScaleByDpi(int value, int designDpi, int dpi);
 // The grey of equal brightness of a colour 0x00BBGGRR: the average of red,
 // green and blue rounded to the nearest; white and black unchanged; mid grey
 // 0x808080 for a value that is not an RGB colour.
-std::int32_t GrayOf(std::int32_t colour);
+std::int32_t GrayOf(std::int32_t color);
 // Flag bits 1-24 (bit n is the value bit n - 1); other bit numbers do nothing
 // and read false.
 void SetFlagBit(std::int32_t& flags, int n);

@@ -13,7 +13,7 @@ constexpr int kGenkaPrintedRows = 12;
 
 // Widths of the two-line fields of the rental breakdown on the form.
 constexpr int kShozaitiWidth = 22;
-constexpr int kTinsyakuWidth = 24;
+constexpr int kChinsyakuWidth = 24;
 
 // The first two lines of a text cut to the form's width; what does not fit
 // in two lines is not printed.
@@ -123,7 +123,7 @@ void TFudosanKessansyoIO::LoadRentalIncome() {
         f.KUBUN = q.AsString("KUBUN");
         f.YOUTO = q.AsString("YOUTO");
         SplitTwoLines(q.AsString("SHOZAITI"), kShozaitiWidth, f.SHOZAITI1, f.SHOZAITI2);
-        SplitTwoLines(q.AsString("TINSYAKU"), kTinsyakuWidth, f.TINSYAKU1, f.TINSYAKU2);
+        SplitTwoLines(q.AsString("TINSYAKU"), kChinsyakuWidth, f.TINSYAKU1, f.TINSYAKU2);
         f.KAISI_YY = int(q.AsInt("KAISI_YY"));
         f.KAISI_MM = int(q.AsInt("KAISI_MM"));
         f.SHUURYOU_YY = int(q.AsInt("SHUURYOU_YY"));
@@ -159,7 +159,7 @@ void TFudosanKessansyoIO::MapProfitAndLoss(const TWalkRow& r) {
     // beyond the statement is dropped.
     if (!Rec.Soneki.Has(n)) return;
     Rec.Soneki[n].Name = r.Name;
-    Rec.Soneki[n].Kingaku = OrdinarySign(r.Taishaku, r.Closing);
+    Rec.Soneki[n].Kingaku = OrdinarySign(r.Taisyaku, r.Closing);
 }
 
 void TFudosanKessansyoIO::CalcTotals() {

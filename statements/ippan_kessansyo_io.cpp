@@ -77,13 +77,13 @@ void TIppanKessansyoIO::SelectIppan(int argument) {
         else if (g == "5100") line(Rec.Soneki, 2);
         else if (g == "5200") line(Rec.Soneki, 3);
         else if (g == "5300") line(Rec.Soneki, 5);
-        else if (g == "5510") line(Rec.Seizo, 1);
-        else if (g == "5520") line(Rec.Seizo, 2);
-        else if (g == "5530") line(Rec.Seizo, 4);
-        else if (g == "5600") line(Rec.Seizo, 6);
-        else if (g == "5700") { if (s >= 1 && s <= 14) line(Rec.Seizo, s + 6); }
-        else if (g == "5810") line(Rec.Seizo, 23);
-        else if (g == "5820") line(Rec.Seizo, 25);
+        else if (g == "5510") line(Rec.Seizou, 1);
+        else if (g == "5520") line(Rec.Seizou, 2);
+        else if (g == "5530") line(Rec.Seizou, 4);
+        else if (g == "5600") line(Rec.Seizou, 6);
+        else if (g == "5700") { if (s >= 1 && s <= 14) line(Rec.Seizou, s + 6); }
+        else if (g == "5810") line(Rec.Seizou, 23);
+        else if (g == "5820") line(Rec.Seizou, 25);
         else if (g == "6100") { if (s >= 1 && s <= 24) line(Rec.Soneki, s + 7); }
         else if (g == "7100") { if (s >= 1 && s <= 3) line(Rec.Soneki, s + 33); }
         else if (g == "7200") { if (s >= 1 && s <= 4) line(Rec.Soneki, s + 37); }
@@ -96,32 +96,32 @@ void TIppanKessansyoIO::MapProfitAndLoss(const TWalkRow& r) {
     auto set = [&](auto& table, int n, bool contra = false) {
         if (!table.Has(n)) return;
         table[n].Name = r.Name;
-        table[n].Kingaku = contra ? ContraSign(r.Taishaku, r.Closing) : OrdinarySign(r.Taishaku, r.Closing);
+        table[n].Kingaku = contra ? ContraSign(r.Taisyaku, r.Closing) : OrdinarySign(r.Taisyaku, r.Closing);
     };
 
     if (g >= "5510" && g <= "5880" && s >= 1) {
         // Cost of manufacturing.
-        if (g == "5510" && s == 1) set(Rec.Seizo, 1);
+        if (g == "5510" && s == 1) set(Rec.Seizou, 1);
         else if (g == "5520" && s == 1) {
-            set(Rec.Seizo, 2);
+            set(Rec.Seizou, 2);
             // Raw-material purchases count in the monthly purchases; the
             // totals swap them for the cost of goods manufactured.
             auto m = MonthFigures(*r.Row);
             for (int i = 1; i <= 12; ++i) Rec.Tukibetu[i].Siire += m[std::size_t(i - 1)];
-        } else if (g == "5530" && s == 1) set(Rec.Seizo, 4, true);
-        else if (g == "5600" && s == 1) set(Rec.Seizo, 6);
-        else if (g == "5700") { if (s <= 14) set(Rec.Seizo, s + 6); }
-        else if (g == "5810" && s == 1) set(Rec.Seizo, 23);
-        else if (g == "5820" && s == 1) set(Rec.Seizo, 25, true);
+        } else if (g == "5530" && s == 1) set(Rec.Seizou, 4, true);
+        else if (g == "5600" && s == 1) set(Rec.Seizou, 6);
+        else if (g == "5700") { if (s <= 14) set(Rec.Seizou, s + 6); }
+        else if (g == "5810" && s == 1) set(Rec.Seizou, 23);
+        else if (g == "5820" && s == 1) set(Rec.Seizou, 25, true);
         return;
     }
     if (g == "4100" && s == 1) {
         auto m = MonthFigures(*r.Row);
         for (int i = 1; i <= 12; ++i) Rec.Tukibetu[i].Uriage = m[std::size_t(i - 1)];
     } else if (g == "4100" && s == 2) {
-        Rec.Tukibetu[13].Uriage = OrdinarySign(r.Taishaku, r.Closing);
+        Rec.Tukibetu[13].Uriage = OrdinarySign(r.Taisyaku, r.Closing);
     } else if (g == "4100" && s == 3) {
-        Rec.Tukibetu[14].Uriage = OrdinarySign(r.Taishaku, r.Closing);
+        Rec.Tukibetu[14].Uriage = OrdinarySign(r.Taisyaku, r.Closing);
     } else if (g == "5200" && s == 1) {
         auto m = MonthFigures(*r.Row);
         for (int i = 1; i <= 12; ++i) Rec.Tukibetu[i].Siire += m[std::size_t(i - 1)];
@@ -171,7 +171,7 @@ void TIppanKessansyoIO::CalcTotals(int genkaUse) {
     R.Genka[12] = DepreciationTotals(GenkaList, SyougakuList);
 
     // Cost of manufacturing.
-    auto& M = R.Seizo;
+    auto& M = R.Seizou;
     M[3].Kingaku = M[1].Kingaku + M[2].Kingaku;
     M[5].Kingaku = M[3].Kingaku - M[4].Kingaku;
     M[21].Kingaku = Amount();
@@ -208,7 +208,7 @@ void TIppanKessansyoIO::CalcTotals(int genkaUse) {
     // Without the cost-of-manufacturing statement its lines print empty; the
     // profit and loss keeps what was computed from them.
     if (genkaUse == 0)
-        for (TSeizoGenkaRec& m : R.Seizo) m.Kingaku = Amount();
+        for (TSeizoGenkaRec& m : R.Seizou) m.Kingaku = Amount();
 }
 
 }  // namespace zr::statements

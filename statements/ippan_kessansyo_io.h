@@ -49,7 +49,7 @@ struct TKojinKessansyoRec : TKessansyoHeader {
     // 7-20 other expenses, 21 their total, 22 total manufacturing cost, 23
     // opening work in process, 24 subtotal, 25 closing work in process, 26
     // cost of goods manufactured.
-    TLines<TSeizoGenkaRec, 26> Seizo;
+    TLines<TSeizoGenkaRec, 26> Seizou;
 };
 
 // The general-business statement store (code types 1 and 3).

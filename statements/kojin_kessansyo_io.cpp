@@ -31,8 +31,8 @@ Date Today() {
 
 }  // namespace
 
-Amount OrdinarySign(int taishaku, Amount amount) { return taishaku == 2 || taishaku == 4 ? -amount : amount; }
-Amount ContraSign(int taishaku, Amount amount) { return taishaku == 1 || taishaku == 3 ? -amount : amount; }
+Amount OrdinarySign(int taisyaku, Amount amount) { return taisyaku == 2 || taisyaku == 4 ? -amount : amount; }
+Amount ContraSign(int taisyaku, Amount amount) { return taisyaku == 1 || taisyaku == 3 ? -amount : amount; }
 
 std::array<Amount, 12> MonthFigures(const ledger::TBALANCE& row) {
     // Each quarter's closing period belongs to the quarter's last month.
@@ -211,8 +211,8 @@ void TKojinKessansyoIO::WalkBalances(std::span<TTaisyakuTaisyouhyoRec> assets,
         if (r.Line < 1 || std::size_t(r.Line) > table.size()) return;
         TTaisyakuTaisyouhyoRec& line = table[std::size_t(r.Line - 1)];
         line.Name = r.Name;
-        line.Kishu = OrdinarySign(r.Taishaku, r.Opening);
-        line.Kimatu = OrdinarySign(r.Taishaku, r.Closing);
+        line.Kishu = OrdinarySign(r.Taisyaku, r.Opening);
+        line.Kimatu = OrdinarySign(r.Taisyaku, r.Closing);
     };
     for (const core::TQSortEntry& key : BalanceKeys) {
         if (key.key == ledger::kFillerKey) continue;
@@ -222,7 +222,7 @@ void TKojinKessansyoIO::WalkBalances(std::span<TTaisyakuTaisyouhyoRec> assets,
         r.Group = TrimBlanks(b.Account.GROUPM1);
         r.Line = b.SUBREC;
         r.Name = b.Account.KNAME;
-        r.Taishaku = b.Account.TAISHAKU;
+        r.Taisyaku = b.Account.TAISHAKU;
         r.Opening = b.RangeOpening;
         r.Closing = b.RangeClosing;
         r.Row = &b;
@@ -288,7 +288,7 @@ TGenkaSyokyakuRec RowOfResult(const depreciation::TSyokyakuResult& r, std::strin
     g.Expense = r.Expense;
     g.BookAtEnd = r.BookAtEnd;
     g.TEKIYO = std::move(remark);
-    g.BookAtStart = r.KisyuBook;
+    g.BookAtStart = r.KishuBook;
     g.RevisedCost = r.RevisedCost;
     g.RevisedRate = Amount::FromUnits(core::RoundInt(r.RevisedRate * double(Amount::kScale)));
     return g;

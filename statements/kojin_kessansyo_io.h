@@ -144,8 +144,8 @@ struct TKessansyoHeader {
 
 // The two sign rules that turn a stored balance into a statement amount.
 // Ordinary: negated for side codes 2 and 4. Contra: negated for 1 and 3.
-Amount OrdinarySign(int taishaku, Amount amount);
-Amount ContraSign(int taishaku, Amount amount);
+Amount OrdinarySign(int taisyaku, Amount amount);
+Amount ContraSign(int taisyaku, Amount amount);
 
 // The twelve month figures of a balance row with the ordinary sign: months 1,
 // 2, 4, 5, 7, 8, 10, 11 are periods 1, 2, 5, 6, 9, 10, 13, 14; months 3, 6, 9,
@@ -158,7 +158,7 @@ struct TWalkRow {
     std::string Group;       // statement group (GROUPM1), four characters, blanks trimmed
     int Line = 0;            // SUBREC
     std::string Name;        // account name
-    int Taishaku = 0;        // side code
+    int Taisyaku = 0;        // side code
     Amount Opening;          // RangeOpening
     Amount Closing;          // RangeClosing
     const ledger::TBALANCE* Row = nullptr;

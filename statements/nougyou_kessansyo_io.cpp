@@ -255,7 +255,7 @@ void TNougyouKessansyoIO::MapProfitAndLoss(const TWalkRow& r) {
     if (!g) return;
     TSonekiKeisansyoRec& line = Rec.Soneki[n];
     line.Name = r.Name;
-    line.Kingaku = g->Contra ? ContraSign(r.Taishaku, r.Closing) : OrdinarySign(r.Taishaku, r.Closing);
+    line.Kingaku = g->Contra ? ContraSign(r.Taisyaku, r.Closing) : OrdinarySign(r.Taisyaku, r.Closing);
 }
 
 void TNougyouKessansyoIO::CalcTotals() {

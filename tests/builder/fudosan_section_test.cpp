@@ -71,7 +71,7 @@ protected:
         TSyotokuZeiDataMake maker;
         maker.IncludeBreakdowns = breakdowns;
         maker.AttachFudosan(rec_, rentals_);
-        const XmlNode data = test::MakeDataAndRead(maker, kFudousanSyotoku, tmp_ / "out.xml", status);
+        const XmlNode data = test::MakeDataAndRead(maker, kFudosanSyotoku, tmp_ / "out.xml", status);
         staged_ = {maker.Soneki, maker.Taisyaku};
         EXPECT_TRUE(maker.Tukibetu.empty());
         EXPECT_TRUE(maker.Seizou.empty());
@@ -410,7 +410,7 @@ TEST_F(FudosanSectionTest, AMissingRealEstateStatementIsAnError) {
     TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     doc.CreateRoot("REPORT", "");
     TSyotokuZeiDataMake maker;
-    EXPECT_THROW(maker.MakeData(doc, kFudousanSyotoku, 0), std::logic_error);
+    EXPECT_THROW(maker.MakeData(doc, kFudosanSyotoku, 0), std::logic_error);
     EXPECT_EQ(doc.Root()->children, nullptr);
 }
 

@@ -141,11 +141,11 @@ TEST_F(BuilderTest, FiguresGoToTheirSlots) {
     rec_.Fusai[23] = {0, "", Yen(2300), Yen(2301)};
     rec_.Fusai[24] = {0, "", Yen(0), Yen(2400)};
     rec_.Fusai[25] = {0, "", Yen(9), Yen(9)};
-    rec_.Seizo[3].Kingaku = Yen(3);  // subtotal
-    rec_.Seizo[4].Kingaku = Yen(65000);
-    rec_.Seizo[19] = {0, S("消耗工具費"), Yen(19)};
-    rec_.Seizo[25].Kingaku = Yen(42000);
-    rec_.Seizo[26].Kingaku = Yen(26);
+    rec_.Seizou[3].Kingaku = Yen(3);  // subtotal
+    rec_.Seizou[4].Kingaku = Yen(65000);
+    rec_.Seizou[19] = {0, S("消耗工具費"), Yen(19)};
+    rec_.Seizou[25].Kingaku = Yen(42000);
+    rec_.Seizou[26].Kingaku = Yen(26);
     rec_.AO_KANYU = S("蒲田青色申告会①～");
 
     XmlNode data = Make(kEigyouSyotoku, false);
@@ -352,7 +352,7 @@ TEST_F(BuilderTest, UnknownIncomeKindGivesEmptyData) {
 
 TEST_F(BuilderTest, AMissingStatementIsAnErrorAndWritesNothing) {
     // The general statement does not stand in for the one an income kind needs.
-    for (int kind : {kFudousanSyotoku, kNougyouSyotoku}) {
+    for (int kind : {kFudosanSyotoku, kNougyouSyotoku}) {
         TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         doc.CreateRoot("REPORT", "");
         TSyotokuZeiDataMake maker;

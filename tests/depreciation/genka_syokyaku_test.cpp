@@ -52,7 +52,7 @@ TKsSisanRow Asset(int method, int life, std::int64_t cost, Date acquired, std::i
     r.TaiyouYY = life;
     r.SyutoKin = Yen(cost);
     r.SyutoDate = acquired;
-    r.KisyuMiSyouKin = Yen(bookAtStart);
+    r.KishuMiSyouKin = Yen(bookAtStart);
     r.SyouKikanStr = first;
     r.SyouKikanEnd = last;
     return r;
@@ -108,7 +108,7 @@ TEST(Depreciation, StraightLineNewRules) {
     EXPECT_DOUBLE_EQ(r.Rate, 0.100);
     EXPECT_EQ(r.Base, Yen(1'000'000));
     EXPECT_FALSE(r.InPeriod);
-    EXPECT_EQ(r.KisyuBook, Yen(700'000));
+    EXPECT_EQ(r.KishuBook, Yen(700'000));
 }
 
 TEST(Depreciation, RoundingModeOfTheDepreciationAmount) {
@@ -210,7 +210,7 @@ TEST(Depreciation, DecliningBalance200WithGuaranteeAmount) {
     // Life 10 under 200 %: rate 0.200, revised rate 0.250, guarantee rate
     // 0.06552; cost 1,000,000 gives the guarantee amount 65,520.
     const TKsSisanRow base = Asset(2, 10, 1'000'000, kBought2020, 0);
-    auto book = [&](std::int64_t b0) { return With(base, [&](TKsSisanRow& r) { r.KisyuMiSyouKin = Yen(b0); }); };
+    auto book = [&](std::int64_t b0) { return With(base, [&](TKsSisanRow& r) { r.KishuMiSyouKin = Yen(b0); }); };
     auto stored = [&](std::int64_t b0, std::int64_t revised) {
         return With(book(b0), [&](TKsSisanRow& r) { r.KaiteiSyutokuKagaku = Yen(revised); });
     };
@@ -340,7 +340,7 @@ TEST(Depreciation, AcquisitionDatedAfterThePeriodCountsAsItsFirstDay) {
     const TSyokyakuResult r = CalcSyokyaku(Year2024(), Asset(1, 10, 1'000'000, Date(2025, 2, 1), 555'555));
     EXPECT_EQ(r.SyutoDate, Date(2024, 1, 1));
     EXPECT_TRUE(r.InPeriod);
-    EXPECT_EQ(r.KisyuBook, Yen(1'000'000));
+    EXPECT_EQ(r.KishuBook, Yen(1'000'000));
     EXPECT_EQ(r.Regime, kRegime200);
     EXPECT_EQ(r.Ordinary, Yen(100'000));
 }

@@ -40,7 +40,7 @@ std::vector<int> IncomeKinds(int codeType) {
     switch (codeType) {
     case 1:
     case 3: return {builder::kEigyouSyotoku, builder::kSonotaSyotoku};
-    case 2: return {builder::kFudousanSyotoku};
+    case 2: return {builder::kFudosanSyotoku};
     case 4: return {builder::kNougyouSyotoku};
     default: return {};
     }

@@ -132,12 +132,12 @@ TEST_F(IppanTotals, RawMaterialPurchasesGiveWayToTheCostOfGoodsManufactured) {
         store.Rec = TKojinKessansyoRec();
         TKojinKessansyoRec& R = store.Rec;
         R.Tukibetu[2].Siire = Yen(500 + 100);  // goods and raw materials, as the walk adds them
-        R.Seizo[2].Kingaku = Yen(100);         // raw-material purchases
-        R.Seizo[6].Kingaku = Yen(200);         // labour: cost of goods manufactured 300
+        R.Seizou[2].Kingaku = Yen(100);        // raw-material purchases
+        R.Seizou[6].Kingaku = Yen(200);        // labour: cost of goods manufactured 300
         store.CalcTotals(genkaUse);
         EXPECT_EQ(R.Tukibetu[15].Siire, Yen(600));
         EXPECT_EQ(R.Soneki[3].Kingaku, Yen(800)) << genkaUse;
-        EXPECT_EQ(R.Seizo[26].Kingaku, Yen(genkaUse ? 300 : 0));
+        EXPECT_EQ(R.Seizou[26].Kingaku, Yen(genkaUse ? 300 : 0));
     }
 }
 
@@ -254,18 +254,18 @@ TEST_F(DemoStatement, AutomaticModeTakesTheFiguresFromTheYearsBalances) {
     EXPECT_GT(R.Soneki[10].Rec, 0);
 
     // Cost of manufacturing.
-    EXPECT_EQ(R.Seizo[1].Kingaku, Yen(50000));
-    EXPECT_EQ(R.Seizo[2].Kingaku, Yen(Sum(kRaw)));
-    EXPECT_EQ(R.Seizo[4].Kingaku, Yen(65000));
-    EXPECT_EQ(R.Seizo[6].Kingaku, Yen(350000 * 12));
-    EXPECT_EQ(R.Seizo[7].Kingaku, Yen(Sum(kOutsourcing)));
-    EXPECT_EQ(R.Seizo[8].Kingaku, Yen(Sum(kPower)));
-    EXPECT_EQ(R.Seizo[11].Kingaku, Yen(840000));
-    EXPECT_EQ(R.Seizo[23].Kingaku, Yen(30000));
-    EXPECT_EQ(R.Seizo[25].Kingaku, Yen(42000));
+    EXPECT_EQ(R.Seizou[1].Kingaku, Yen(50000));
+    EXPECT_EQ(R.Seizou[2].Kingaku, Yen(Sum(kRaw)));
+    EXPECT_EQ(R.Seizou[4].Kingaku, Yen(65000));
+    EXPECT_EQ(R.Seizou[6].Kingaku, Yen(350000 * 12));
+    EXPECT_EQ(R.Seizou[7].Kingaku, Yen(Sum(kOutsourcing)));
+    EXPECT_EQ(R.Seizou[8].Kingaku, Yen(Sum(kPower)));
+    EXPECT_EQ(R.Seizou[11].Kingaku, Yen(840000));
+    EXPECT_EQ(R.Seizou[23].Kingaku, Yen(30000));
+    EXPECT_EQ(R.Seizou[25].Kingaku, Yen(42000));
     const std::int64_t manufactured = 50000 + Sum(kRaw) - 65000 + 350000 * 12 + Sum(kOutsourcing) + Sum(kPower) +
                                       840000 + 30000 - 42000;
-    EXPECT_EQ(R.Seizo[26].Kingaku, Yen(manufactured));
+    EXPECT_EQ(R.Seizou[26].Kingaku, Yen(manufactured));
     EXPECT_EQ(R.Soneki[3].Kingaku, Yen(Sum(kGoods) + manufactured));
 
     // Balance sheet.
