@@ -77,9 +77,9 @@ void TAppIniCreateBox::OKBtnClick() {
         platform::ShowMessage(MsgType::Error, text, MsgButtons::Yes);
         field->setFocus();
     };
-    if (mode_ == 0) host.clear();
+    if (mode_ == startup::kStandAlone) host.clear();
     else if (host.empty()) {
-        refuse(mode_ == 1 ? "コンピュータ名が指定されていません。\r入力してください。" : "コンピュータ名が指定されていません。\r",
+        refuse(mode_ == startup::kClientServer ? "コンピュータ名が指定されていません。\r入力してください。" : "コンピュータ名が指定されていません。\r",
                edtHostName);
         return;
     }

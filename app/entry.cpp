@@ -122,7 +122,7 @@ int RunEntry(const std::vector<std::string>& args) {
     }
 
     QApplication::setApplicationDisplayName(QStringLiteral("連動ﾃﾞｰﾀの作成"));
-    int status = 2;
+    int status = exporter::kFailed;
     bool abandoned = false;
     {
         auto form = std::make_unique<TForm1>(args);
@@ -136,7 +136,7 @@ int RunEntry(const std::vector<std::string>& args) {
             form->show();
             guard.CloseIfShown();
             QApplication::exec();
-            status = 0;
+            status = exporter::kCreated;
         } else {
             QApplication::processEvents();
         }

@@ -1,6 +1,7 @@
 #include "app/summary.h"
 
 #include "core/calendar.h"
+#include "dataset/data_info.h"
 #include "platform/codec.h"
 
 namespace zr::app {
@@ -52,7 +53,7 @@ std::vector<std::string> SummaryLines(const exporter::TComDataExport& d, const T
         const char* method = d.TaxCalcMethod ? "積上方式" : "原則方式";
         lines.push_back("");
         lines.push_back("【ﾃﾞｰﾀ区分】");
-        lines.push_back(std::string(" 法人個人区分  : ") + (d.DataType == 2 ? "個人" : "法人"));
+        lines.push_back(std::string(" 法人個人区分  : ") + (d.DataType == dataset::kDataTypeIndividual ? "個人" : "法人"));
         lines.push_back(std::string(" 課税区分      : ") + (d.SimplifiedTax ? "簡易" : "原則"));
         lines.push_back(std::string(" 売上税額計算  : ") + method);
         if (!d.SimplifiedTax) lines.push_back(std::string(" 仕入税額計算  : ") + method);

@@ -254,7 +254,7 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : dialogs::TBSDI(parent, dialo
 TDataSentakuBox::~TDataSentakuBox() = default;
 
 void TDataSentakuBox::BuildForm() {
-    setWindowTitle(list_.Mode == 1 ? QStringLiteral("データ選択（サーバー）") : QStringLiteral("データ選択"));
+    setWindowTitle(list_.Mode == startup::kClientServer ? QStringLiteral("データ選択（サーバー）") : QStringLiteral("データ選択"));
     setFixedSize(kClientWidth, kClientHeight);
 
     auto* top = new QVBoxLayout(this);
@@ -528,7 +528,7 @@ int TDataSentakuBox::CheckState(const std::string& folder, bool warnNoData, bool
     // is asked whether it is there (in the system database's text).
     std::error_code ec;
     const std::string onServer = (fs::path(folder) / Env().AppInfo.DataFile).string();
-    const bool present = list_.Mode == 0 ? fs::exists(dataset::TDataInfomation::DatabaseFile(folder), ec)
+    const bool present = list_.Mode == startup::kStandAlone ? fs::exists(dataset::TDataInfomation::DatabaseFile(folder), ec)
                                          : dataset::DM().ServerFileOperation("FExist", onServer);
     if (!present) {
         if (!warnNoData) return 1;
@@ -542,7 +542,7 @@ int TDataSentakuBox::CheckState(const std::string& folder, bool warnNoData, bool
     if (!info.ReadStatus(folder, rec)) return 0;
     // A mark a process of this computer left when it ended without letting
     // the data set go is cleared (and told) rather than shown as in use.
-    if (list_.Mode == 0) dataset::ClearStaleInUseMark(folder, rec);
+    if (list_.Mode == startup::kStandAlone) dataset::ClearStaleInUseMark(folder, rec);
     const int state = rec.STATUS;
     if (state == dataset::kDataCannotOpen) return state;
     if (state == dataset::kDataFree || (list_.Mode != 0 && state == dataset::kDataInUse)) return state;
@@ -556,7 +556,7 @@ int TDataSentakuBox::CheckState(const std::string& folder, bool warnNoData, bool
 void TDataSentakuBox::ShowBlockedState(const std::string& folder, int state, const dataset::TDataInfomationRec& rec) {
     dialogs::TMessageRec m;
     dialogs::PrepareMessageRec(m);
-    m.Kind = 1;
+    m.Kind = dialogs::kMessageInformation;
     m.Caption = QStringLiteral("選択データの状態");
     m.Message = QStringLiteral("このデータは、%1のため処理が行えません。")
                     .arg(QString::fromStdString(TDataSentakuListCtl::DataStatusText(state)));

@@ -255,13 +255,13 @@ bool TDM::fnGetAccInfo(const std::function<void(const TAccInfo&)>& basicsRead) {
             throw std::runtime_error("このプログラムでは、該当のデータタイプを処理することが出来ません。(DataType=" +
                                      std::to_string(a.DataType) + ")");
         a.CodeTypeName = CodeTypeName(a.DataType, a.CodeType);
-        const bool codeTypeKnown = a.DataType == 2 ? !a.CodeTypeName.empty() : a.CodeType == 1;
+        const bool codeTypeKnown = a.DataType == kDataTypeIndividual ? !a.CodeTypeName.empty() : a.CodeType == kCodeTypeGeneral;
         if (!codeTypeKnown) {
-            std::string text = a.DataType == 1 ? "このプログラムでは、該当のデータタイプを処理することが出来ません。"
+            std::string text = a.DataType == kDataTypeCorporation ? "このプログラムでは、該当のデータタイプを処理することが出来ません。"
                                                : "このプログラムでは、該当のコードタイプを処理することが出来ません。";
             throw std::runtime_error(text + "(CodeType=" + std::to_string(a.CodeType) + ")");
         }
-        a.FacilityManaged = a.DataType == 3 && a.CodeType == 1;
+        a.FacilityManaged = a.DataType == kDataTypeMedicalCorporation && a.CodeType == kCodeTypeGeneral;
         if (basicsRead) basicsRead(a);
 
         // The names and codes below are read with one query each instead of
@@ -271,8 +271,8 @@ bool TDM::fnGetAccInfo(const std::function<void(const TAccInfo&)>& basicsRead) {
         const std::vector<std::string> groups = {"5880", "5580", "5680", "5780", "5688"};
         a.TotalNames = AccTotalNames(groups);
         std::vector<std::string> fixed = {"現金", "仮払消費税", "仮受消費税", "繰越利益剰余金", "諸口"};
-        if (a.DataType == 1) fixed.insert(fixed.end(), {"受取手形", "割引手形", "裏書手形"});
-        if (a.DataType == 2) fixed.insert(fixed.end(), {"事業主貸", "事業主借", "元入金"});
+        if (a.DataType == kDataTypeCorporation) fixed.insert(fixed.end(), {"受取手形", "割引手形", "裏書手形"});
+        if (a.DataType == kDataTypeIndividual) fixed.insert(fixed.end(), {"事業主貸", "事業主借", "元入金"});
         if (a.FacilityManaged) fixed.insert(fixed.end(), {"給料", "賞与", "賞与引当金繰入額", "退職給付費用", "前期繰越利益"});
         for (std::string& name : fixed) name = Sjis(name);
         a.SystemCodes = SystemCodes(fixed);

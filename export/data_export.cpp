@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "builder/syotokuzei_data_make.h"
 #include "core/numbers.h"
 #include "dataset/data_info.h"
 #include "startup/startup_env.h"
@@ -136,9 +137,9 @@ void TComDataExport::TakeDataSetFacts(const dataset::TAccInfo& a, const std::str
     DataType = a.DataType;
     CodeType = a.CodeType;
     SyotokuSyurui = a.DataType != dataset::kDataTypeIndividual ? 0
-                    : a.CodeType == dataset::kCodeTypeRealEstate ? 3
-                    : a.CodeType == dataset::kCodeTypeAgriculture ? 4
-                    : 1;
+                    : a.CodeType == dataset::kCodeTypeRealEstate ? builder::kFudosanSyotoku
+                    : a.CodeType == dataset::kCodeTypeAgriculture ? builder::kNougyouSyotoku
+                    : builder::kEigyouSyotoku;
 }
 
 fs::path TComDataExport::IniFilePath() const { return IniDir / "Zeltor.ini"; }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "builder/syotokuzei_data_make.h"
 #include "core/text.h"
 #include "dataset/data_list.h"
 #include "dataset/data_module.h"
@@ -533,7 +534,7 @@ bool TExportRunner::ConnectDataSet(const std::string& folder) {
 bool TExportRunner::CheckIndividual() {
     // Every mode of the income-tax statement, with options or without.
     const std::string& mode = descriptor_->ModeCode;
-    if ((mode == "ST" || mode == "ST_G") && dataset::DM().AccInfo.DataType != 2)
+    if ((mode == "ST" || mode == "ST_G") && dataset::DM().AccInfo.DataType != dataset::kDataTypeIndividual)
         return Failed(MsgType::Warning,
                       "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r");
     return true;
@@ -545,7 +546,7 @@ bool TExportRunner::TakeDataSet() {
 }
 
 std::vector<int> IncomeKindsAllowed(int ownKind) {
-    if (ownKind == 1) return {1, 2};
+    if (ownKind == builder::kEigyouSyotoku) return {builder::kEigyouSyotoku, builder::kSonotaSyotoku};
     return {ownKind};
 }
 

@@ -86,16 +86,16 @@ void TSyotokuzeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     auto& fudosan = staged->Fudosan;
     auto& nougyou = staged->Nougyou;
     switch (CodeType) {
-    case 1:  // general
-    case 3:  // clinic: the general statement
+    case dataset::kCodeTypeGeneral:
+    case dataset::kCodeTypeClinic:  // the general statement
         LoadStore(ippan, TaxTreatment, SettlementPrefetch);
         maker.AttachIppan(ippan->Rec);
         break;
-    case 2:
+    case dataset::kCodeTypeRealEstate:
         LoadStore(fudosan, TaxTreatment, SettlementPrefetch);
         maker.AttachFudosan(fudosan->Rec, fudosan->Rentals);
         break;
-    case 4:
+    case dataset::kCodeTypeAgriculture:
         LoadStore(nougyou, TaxTreatment, SettlementPrefetch);
         maker.AttachNougyou(nougyou->Rec);
         break;

@@ -122,12 +122,12 @@ struct TBALANCE {
 using TBalanceRows = std::vector<TBALANCE>;
 
 // Whether a balance side takes credit minus debit as its movement (2 and 3).
-inline bool IsCreditSide(int taishaku) { return taishaku == 2 || taishaku == 3; }
+inline bool IsCreditSide(int taisyaku) { return taisyaku == 2 || taisyaku == 3; }
 // Whether a row is subtracted when rolled into a total (the contra rows 2 and 4).
-inline bool IsContraSide(int taishaku) { return taishaku == 2 || taishaku == 4; }
+inline bool IsContraSide(int taisyaku) { return taisyaku == 2 || taisyaku == 4; }
 // The movement of debit and credit in the natural direction of the side.
-inline core::Amount NaturalMovement(int taishaku, core::Amount debit, core::Amount credit) {
-    return IsCreditSide(taishaku) ? credit - debit : debit - credit;
+inline core::Amount NaturalMovement(int taisyaku, core::Amount debit, core::Amount credit) {
+    return IsCreditSide(taisyaku) ? credit - debit : debit - credit;
 }
 
 // Layout and fixed codes

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "dataset/data_info.h"
 #include "db/firebird.h"
 #include "dataset/acc_registry.h"
 #include "core/calendar.h"
@@ -243,7 +244,7 @@ struct RowReader {
             std::string key;
             switch (source) {
                 case TBalanceSource::Settlement:
-                    if (facts.DataType == 2) a.GROUPM1 = CorrectedGroup(a.GROUPM1, r.MSTREC, facts.CodeType);
+                    if (facts.DataType == dataset::kDataTypeIndividual) a.GROUPM1 = CorrectedGroup(a.GROUPM1, r.MSTREC, facts.CodeType);
                     key = a.GROUPM1 + TwoDigits(r.SUBREC);
                     break;
                 case TBalanceSource::A4:
@@ -387,7 +388,7 @@ void FinishTrialBalance(TBalanceRows& rows, TQSORT& keys, TBalanceSource source,
     // that show it beside the statements.
     auto& store = CarriedProfitStore();
     store.fill(Amount());
-    if (facts.DataType == 1) {
+    if (facts.DataType == dataset::kDataTypeCorporation) {
         const int last = std::min(lastKey, int(rows.size()) - 1);
         for (int i = kFirstAccountRow; i <= last; ++i) {
             const TBALANCE& r = rows[std::size_t(i)];
