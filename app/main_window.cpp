@@ -104,31 +104,21 @@ void TForm1::BuildForm() {
     }
     Memo1a = welcomePage_->Memo1a;
     Memo1b = welcomePage_->Memo1b;
-    Label2a = dataPage_->Label2a;
     btnDataSentaku = dataPage_->btnDataSentaku;
     listDataInfo = dataPage_->listDataInfo;
-    Label2c = dataPage_->Label2c;
     Label3a = optionsPage_->Label3a;
     GroupBox3a = optionsPage_->GroupBox3a;
-    xKikanPanel3a = optionsPage_->xKikanPanel3a;
-    lblKikanComment = optionsPage_->lblKikanComment;
     GroupBox3b = optionsPage_->GroupBox3b;
     RadioButton3a = optionsPage_->RadioButton3a;
-    RadioButton3b = optionsPage_->RadioButton3b;
     GroupBox3c = optionsPage_->GroupBox3c;
     RadioButton3c = optionsPage_->RadioButton3c;
     RadioButton3d = optionsPage_->RadioButton3d;
     GroupSyotokuRendo = optionsPage_->GroupSyotokuRendo;
     checkSinkokuUtiwake = optionsPage_->checkSinkokuUtiwake;
-    Label3b = optionsPage_->Label3b;
     Label4a = filePage_->Label4a;
     Edit4a = filePage_->Edit4a;
     BitBtn4a = filePage_->BitBtn4a;
-    Label4b = filePage_->Label4b;
-    Memo5a = finishPage_->Memo5a;
     Memo5b = finishPage_->Memo5b;
-    Label5c = finishPage_->Label5c;
-    FindingsList5 = finishPage_->FindingsList5;
     btnPreview = finishPage_->btnPreview;
 
     auto* line = new QFrame(this);

@@ -22,13 +22,8 @@ class QTableWidget;
 
 namespace zr::controls {
 class TxAnimeProgressDialog;
-class TxKikanPanel16;
 class TxWizard;
 }  // namespace zr::controls
-
-namespace zr::preview {
-class TFindingsView;
-}  // namespace zr::preview
 
 namespace zr::app {
 
@@ -68,35 +63,25 @@ public:
     // in order, and the program must end without waiting for that thread.
     bool AbandonedWork() const { return abandoned_; }
 
-    // Controls of the pages, named as the forms name them; they live in the
-    // page widgets (those of a page a mode removes go with it).
+    // Controls of the pages, named as the forms name them: those of the page
+    // widgets point into them (a page a mode removes takes its own along).
     QPlainTextEdit* Memo1a = nullptr;
     QPlainTextEdit* Memo1b = nullptr;
-    QLabel* Label2a = nullptr;
     QPushButton* btnDataSentaku = nullptr;
     QTableWidget* listDataInfo = nullptr;
-    QLabel* Label2c = nullptr;
     QLabel* Label3a = nullptr;
     QGroupBox* GroupBox3a = nullptr;
-    controls::TxKikanPanel16* xKikanPanel3a = nullptr;
-    QLabel* lblKikanComment = nullptr;
     QGroupBox* GroupBox3b = nullptr;
     QRadioButton* RadioButton3a = nullptr;
-    QRadioButton* RadioButton3b = nullptr;
     QGroupBox* GroupBox3c = nullptr;
     QRadioButton* RadioButton3c = nullptr;
     QRadioButton* RadioButton3d = nullptr;
     QGroupBox* GroupSyotokuRendo = nullptr;
     QCheckBox* checkSinkokuUtiwake = nullptr;
-    QLabel* Label3b = nullptr;
     QLabel* Label4a = nullptr;
     QLineEdit* Edit4a = nullptr;
     QPushButton* BitBtn4a = nullptr;
-    QLabel* Label4b = nullptr;
-    QPlainTextEdit* Memo5a = nullptr;
     QPlainTextEdit* Memo5b = nullptr;
-    QLabel* Label5c = nullptr;
-    preview::TFindingsView* FindingsList5 = nullptr;
     QPushButton* btnPreview = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
