@@ -131,10 +131,7 @@ void TForm1::BuildForm() {
     Button2->setGeometry(452, 402, 96, 28);
     btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     btnCancel->setGeometry(568, 402, 96, 28);
-    // The components carry the form's names, for tests and accessibility tools.
-    const std::pair<QWidget*, const char*> names[] = {
-        {wizard_, "Wizard1"}, {Button1, "Button1"}, {Button2, "Button2"}, {btnCancel, "btnCancel"}};
-    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+    NameControls({{wizard_, "Wizard1"}, {Button1, "Button1"}, {Button2, "Button2"}, {btnCancel, "btnCancel"}});
     wizard_->SetButtons(Button1, Button2);
     wizard_->OnNextClicking = [this](bool finalPage, bool& allow) { Wizard1NextClicking(finalPage, allow); };
     wizard_->OnNextClick = [this](bool finalPage) { Wizard1NextClick(finalPage); };
@@ -323,7 +320,8 @@ bool TForm1::BuildSummary() {
     place.DocumentsDir = documentsDir_;
     // The strip's range and the tax treatment shown; the statements without
     // options take the data set's whole year and its own tax treatment.
-    if (d.ModeCode != "HJ_G" && d.ModeCode != "ST_G" && d.ModeCode != "RC_G") optionsPage_->ChoosePeriods(choice, place);
+    if (d.ModeCode != "HJ_G" && d.ModeCode != "ST_G" && d.ModeCode != "RC_G")
+        optionsPage_->ChoosePeriods(choice, place);
     if (d.ModeCode == "ST_G") choice.HasuuKind = dataset::DM().AccInfo.SdaiHasuu1;
     choice.Output = caller ? d.ExportFile : filePage_->Output();
     if (!runner_->FillDescriptor(choice)) return false;

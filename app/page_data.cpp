@@ -23,12 +23,9 @@ using platform::ShowMessage;
 
 TDataPage::TDataPage(QWidget* parent) : TWizardPage(parent) {
     Label2a = Label(this, QString(), QRect(40, 30, 600, 20));
-    Label2a->setObjectName(QStringLiteral("Label2a"));
     btnDataSentaku = new QPushButton(QStringLiteral("データ選択を開く"), this);
-    btnDataSentaku->setObjectName(QStringLiteral("btnDataSentaku"));
     btnDataSentaku->setGeometry(40, 60, 160, 28);
     listDataInfo = new QTableWidget(0, 2, this);
-    listDataInfo->setObjectName(QStringLiteral("listDataInfo"));
     listDataInfo->setGeometry(40, 100, 415, 200);
     listDataInfo->setColumnWidth(0, 150);
     listDataInfo->setColumnWidth(1, 261);
@@ -38,7 +35,8 @@ TDataPage::TDataPage(QWidget* parent) : TWizardPage(parent) {
     listDataInfo->verticalHeader()->setVisible(false);
     Label2c = Label(this, QStringLiteral("対象のデータが正しく指定されているか確認し、[次へ]をクリックしてください。"),
                     QRect(40, 320, 600, 20));
-    Label2c->setObjectName(QStringLiteral("Label2c"));
+    NameControls({{Label2a, "Label2a"}, {btnDataSentaku, "btnDataSentaku"}, {listDataInfo, "listDataInfo"},
+                  {Label2c, "Label2c"}});
     connect(btnDataSentaku, &QPushButton::clicked, this, [this] { btnDataSentakuClick(); });
 }
 

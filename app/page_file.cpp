@@ -17,18 +17,15 @@ namespace zr::app {
 
 TFilePage::TFilePage(QWidget* parent) : TWizardPage(parent) {
     Label4a = Label(this, QString(), QRect(40, 30, 600, 20));
-    Label4a->setObjectName(QStringLiteral("Label4a"));
     auto* group4 = new QGroupBox(QStringLiteral("中間ﾌｧｲﾙ"), this);
     group4->setGeometry(40, 64, 600, 64);
     Edit4a = new QLineEdit(group4);
-    Edit4a->setObjectName(QStringLiteral("Edit4a"));
     Edit4a->setGeometry(12, 26, 480, 24);
     BitBtn4a = new QPushButton(QStringLiteral("参照"), group4);
-    BitBtn4a->setObjectName(QStringLiteral("BitBtn4a"));
     BitBtn4a->setGeometry(504, 24, 80, 28);
     Label4b = Label(this, QStringLiteral("中間ファイル名が正しく指定されているか確認し、[次へ]をクリックしてください。"),
                     QRect(40, 150, 600, 20));
-    Label4b->setObjectName(QStringLiteral("Label4b"));
+    NameControls({{Label4a, "Label4a"}, {Edit4a, "Edit4a"}, {BitBtn4a, "BitBtn4a"}, {Label4b, "Label4b"}});
     connect(BitBtn4a, &QPushButton::clicked, this, [this] { BitBtn4aClick(); });
 }
 

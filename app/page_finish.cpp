@@ -16,11 +16,9 @@ namespace zr::app {
 
 TFinishPage::TFinishPage(QWidget* parent) : TWizardPage(parent) {
     Memo5a = Memo(this, QRect(40, 20, 600, 44), false);
-    Memo5a->setObjectName(QStringLiteral("Memo5a"));
     Memo5a->setPlainText(
         QStringLiteral("以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"));
     Memo5b = Memo(this, QRect(40, 70, 600, 170), true);
-    Memo5b->setObjectName(QStringLiteral("Memo5b"));
     QFont fixed(QStringLiteral("ＭＳ ゴシック"));
     fixed.setPixelSize(12);
     Memo5b->setFont(fixed);
@@ -28,14 +26,13 @@ TFinishPage::TFinishPage(QWidget* parent) : TWizardPage(parent) {
     // The statement check's findings and the preview of the statement, so
     // that the figures can be looked at before the file is written.
     Label5c = Label(this, QStringLiteral("決算書の確認結果"), QRect(40, 248, 300, 18));
-    Label5c->setObjectName(QStringLiteral("Label5c"));
     FindingsList5 = new preview::TFindingsView(this);
     FindingsList5->setGeometry(40, 268, 490, 100);
     Label5c->setBuddy(FindingsList5);
     btnPreview = new QPushButton(QStringLiteral("プレビュー(&V)"), this);
-    btnPreview->setObjectName(QStringLiteral("btnPreview"));
     btnPreview->setGeometry(540, 268, 100, 28);
     btnPreview->setEnabled(false);
+    NameControls({{Memo5a, "Memo5a"}, {Memo5b, "Memo5b"}, {Label5c, "Label5c"}, {btnPreview, "btnPreview"}});
     connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
 }
 

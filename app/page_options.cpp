@@ -14,12 +14,9 @@ namespace zr::app {
 
 TOptionsPage::TOptionsPage(QWidget* parent) : TWizardPage(parent) {
     Label3a = Label(this, QStringLiteral("計算条件を指定してください。"), QRect(40, 30, 600, 20));
-    Label3a->setObjectName(QStringLiteral("Label3a"));
     GroupBox3a = new QGroupBox(QStringLiteral("計算対象期間"), this);
-    GroupBox3a->setObjectName(QStringLiteral("GroupBox3a"));
     GroupBox3a->setGeometry(40, 64, 600, 80);
     xKikanPanel3a = new controls::TxKikanPanel16(GroupBox3a);
-    xKikanPanel3a->setObjectName(QStringLiteral("xKikanPanel3a"));
     xKikanPanel3a->setGeometry(16, 24, 296, 22);
     xKikanPanel3a->SetBackColor(QColor(Qt::darkBlue));
     xKikanPanel3a->SetKikanMove(false);
@@ -28,39 +25,34 @@ TOptionsPage::TOptionsPage(QWidget* parent) : TWizardPage(parent) {
     lblKikanComment =
         Label(GroupBox3a, QStringLiteral("期首月～６ヶ月目までを選ぶと上期、７ヶ月目以降を選ぶと通期として処理します。"),
               QRect(16, 52, 570, 20));
-    lblKikanComment->setObjectName(QStringLiteral("lblKikanComment"));
     lblKikanComment->hide();
     GroupBox3b = new QGroupBox(QStringLiteral("消費税計算区分"), this);
-    GroupBox3b->setObjectName(QStringLiteral("GroupBox3b"));
     GroupBox3b->setGeometry(40, 152, 600, 80);
     RadioButton3a = new QRadioButton(QStringLiteral("税込み"), GroupBox3b);
-    RadioButton3a->setObjectName(QStringLiteral("RadioButton3a"));
     RadioButton3a->setGeometry(16, 30, 120, 24);
     RadioButton3b = new QRadioButton(QStringLiteral("税抜き"), GroupBox3b);
-    RadioButton3b->setObjectName(QStringLiteral("RadioButton3b"));
     RadioButton3b->setGeometry(160, 30, 120, 24);
     RadioButton3a->setChecked(true);
     GroupBox3c = new QGroupBox(QStringLiteral("所得種類（一般）"), this);
-    GroupBox3c->setObjectName(QStringLiteral("GroupBox3c"));
     GroupBox3c->setGeometry(40, 64, 600, 80);
     RadioButton3c = new QRadioButton(QStringLiteral("営業所得用"), GroupBox3c);
-    RadioButton3c->setObjectName(QStringLiteral("RadioButton3c"));
     RadioButton3c->setGeometry(16, 30, 140, 24);
     RadioButton3d = new QRadioButton(QStringLiteral("その他所得用"), GroupBox3c);
-    RadioButton3d->setObjectName(QStringLiteral("RadioButton3d"));
     RadioButton3d->setGeometry(160, 30, 140, 24);
     RadioButton3c->setChecked(true);
     GroupBox3c->hide();
     GroupSyotokuRendo = new QGroupBox(QStringLiteral("連動対象項目"), this);
-    GroupSyotokuRendo->setObjectName(QStringLiteral("GroupSyotokuRendo"));
     GroupSyotokuRendo->setGeometry(40, 240, 600, 80);
     checkSinkokuUtiwake = new QCheckBox(QStringLiteral("「給料賃金の内訳」を始めとした情報を含める"), GroupSyotokuRendo);
-    checkSinkokuUtiwake->setObjectName(QStringLiteral("checkSinkokuUtiwake"));
     checkSinkokuUtiwake->setGeometry(16, 30, 560, 24);
     GroupSyotokuRendo->hide();
     Label3b = Label(this, QStringLiteral("計算条件が正しく指定されているか確認し、[次へ]をクリックしてください。"),
                     QRect(40, 340, 600, 20));
-    Label3b->setObjectName(QStringLiteral("Label3b"));
+    NameControls({{Label3a, "Label3a"}, {GroupBox3a, "GroupBox3a"}, {xKikanPanel3a, "xKikanPanel3a"},
+                  {lblKikanComment, "lblKikanComment"}, {GroupBox3b, "GroupBox3b"}, {RadioButton3a, "RadioButton3a"},
+                  {RadioButton3b, "RadioButton3b"}, {GroupBox3c, "GroupBox3c"}, {RadioButton3c, "RadioButton3c"},
+                  {RadioButton3d, "RadioButton3d"}, {GroupSyotokuRendo, "GroupSyotokuRendo"},
+                  {checkSinkokuUtiwake, "checkSinkokuUtiwake"}, {Label3b, "Label3b"}});
     connect(xKikanPanel3a, &controls::TxKikanPanel16::MouseUp, this, [this] { xKikanPanel3aMouseUp(); });
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/summary.h"
 #include "app/wizard_page.h"
+#include "dataset/data_module.h"
+#include "export/export_runner.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -11,17 +14,7 @@ namespace zr::controls {
 class TxKikanPanel16;
 }  // namespace zr::controls
 
-namespace zr::dataset {
-struct TAccInfo;
-}  // namespace zr::dataset
-
-namespace zr::exporter {
-struct TExportChoice;
-}  // namespace zr::exporter
-
 namespace zr::app {
-
-struct TSummaryPlace;
 
 // Page 3: the calculation's options, the period strip and the tax treatment,
 // or for a statement of individuals ("ST") the income kind and the breakdowns.

@@ -8,9 +8,8 @@ namespace zr::app {
 
 TWelcomePage::TWelcomePage(QWidget* parent) : TWizardPage(parent) {
     Memo1a = Memo(this, QRect(40, 40, 600, 60), false);
-    Memo1a->setObjectName(QStringLiteral("Memo1a"));
     Memo1b = Memo(this, QRect(40, 120, 600, 220), false);
-    Memo1b->setObjectName(QStringLiteral("Memo1b"));
+    NameControls({{Memo1a, "Memo1a"}, {Memo1b, "Memo1b"}});
 }
 
 void TWelcomePage::ShowTexts(bool caller) {

@@ -13,6 +13,10 @@
 
 namespace zr::app {
 
+void NameControls(std::initializer_list<std::pair<QWidget*, const char*>> names) {
+    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+}
+
 QString FromSjis(const std::string& s) { return QString::fromStdString(platform::SjisToUtf8(s)); }
 
 QPlainTextEdit* Memo(QWidget* page, const QRect& geometry, bool border) {

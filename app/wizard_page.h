@@ -4,7 +4,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 class QLabel;
 class QPlainTextEdit;
@@ -31,6 +33,9 @@ public:
 protected:
     exporter::TExportRunner* runner_ = nullptr;
 };
+
+// The components carry the form's names, for tests and accessibility tools.
+void NameControls(std::initializer_list<std::pair<QWidget*, const char*>> names);
 
 // Text read from a data set or a settings file, for a person to read.
 QString FromSjis(const std::string& s);
