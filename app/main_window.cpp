@@ -7,9 +7,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <algorithm>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -30,7 +27,6 @@
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
 #include "platform/caller.h"
-#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/messages.h"
 
