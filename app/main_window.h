@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -21,15 +22,16 @@ class QTableWidget;
 
 namespace zr::controls {
 class TxAnimeProgressDialog;
-class TxKikanPanel16;
 class TxWizard;
 }  // namespace zr::controls
 
-namespace zr::preview {
-class TFindingsView;
-}  // namespace zr::preview
-
 namespace zr::app {
+
+class TDataPage;
+class TFilePage;
+class TFinishPage;
+class TOptionsPage;
+class TWelcomePage;
 
 // The linkage wizard's main window. Creating it reads the command line,
 // "AppInfo.ini" and the registry, creates the export descriptor and trims the
@@ -61,34 +63,25 @@ public:
     // in order, and the program must end without waiting for that thread.
     bool AbandonedWork() const { return abandoned_; }
 
-    // Controls of the pages, named as the forms name them.
+    // Controls of the pages, named as the forms name them: those of the page
+    // widgets point into them (a page a mode removes takes its own along).
     QPlainTextEdit* Memo1a = nullptr;
     QPlainTextEdit* Memo1b = nullptr;
-    QLabel* Label2a = nullptr;
     QPushButton* btnDataSentaku = nullptr;
     QTableWidget* listDataInfo = nullptr;
-    QLabel* Label2c = nullptr;
     QLabel* Label3a = nullptr;
     QGroupBox* GroupBox3a = nullptr;
-    controls::TxKikanPanel16* xKikanPanel3a = nullptr;
-    QLabel* lblKikanComment = nullptr;
     QGroupBox* GroupBox3b = nullptr;
     QRadioButton* RadioButton3a = nullptr;
-    QRadioButton* RadioButton3b = nullptr;
     QGroupBox* GroupBox3c = nullptr;
     QRadioButton* RadioButton3c = nullptr;
     QRadioButton* RadioButton3d = nullptr;
     QGroupBox* GroupSyotokuRendo = nullptr;
     QCheckBox* checkSinkokuUtiwake = nullptr;
-    QLabel* Label3b = nullptr;
     QLabel* Label4a = nullptr;
     QLineEdit* Edit4a = nullptr;
     QPushButton* BitBtn4a = nullptr;
-    QLabel* Label4b = nullptr;
-    QPlainTextEdit* Memo5a = nullptr;
     QPlainTextEdit* Memo5b = nullptr;
-    QLabel* Label5c = nullptr;
-    preview::TFindingsView* FindingsList5 = nullptr;
     QPushButton* btnPreview = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
@@ -113,34 +106,18 @@ private:
     bool CallerFileAccepted();
     void btnCancelClick();
     void HandBack();
-    // Page 2: the data selection and the data set it connects.
-    void btnDataSentakuClick();
-    // Launches the data selection and connects the chosen data set with its
-    // checks; a refusal offers to choose again. 1 when a data set was chosen
-    // and connected, else 0 (processing type 3 for this program).
-    int SelectAndConnect(int syoriType, bool openFirst);
     void Wizard1PageChanged();
     void Wizard1NextClicking(bool finalPage, bool& allow);
     // After a forward step; on the last page the export run.
     void Wizard1NextClick(bool finalPage);
-    // The data set's facts as the rows of page 2.
-    void ShowDataInfo();
     // Leaving page 2: the data set's facts into the strip, the descriptor and
     // the options page; false when the data set cannot be used.
     bool LeaveDataPage();
-    // Page 3 laid out for the income kind of the chosen data set.
-    void LayOutOptionsPage(int incomeKind);
-    void xKikanPanel3aMouseUp();
-    // Page 4: the save dialog, and the checks of the file name.
-    void BitBtn4aClick();
+    // Leaving page 4: a refused file keeps the page.
     bool LeaveFilePage();
     // The summary of the last page; completes the descriptor from the pages
     // through the runner. False when the runner refused the choice (told).
     bool BuildSummary();
-    // Page 5: the statement staged on a worker thread under the progress
-    // dialog, its findings listed and its preview kept for the button.
-    void ReviewStatement();
-    void btnPreviewClick();
     // Writes the file on a worker thread under the progress dialog, tells
     // the outcome and closes the window with its result code.
     void RunExport();
@@ -157,7 +134,11 @@ private:
     CommandLine commandLine_;
     std::unique_ptr<exporter::TExportRunner> runner_;  // the export steps and their descriptor
     controls::TxWizard* wizard_ = nullptr;
-    exporter::TStatementPreview preview_;  // of the statement as page 5 staged it
+    TWelcomePage* welcomePage_ = nullptr;
+    TDataPage* dataPage_ = nullptr;
+    QPointer<TOptionsPage> optionsPage_;  // none where the mode has no options
+    QPointer<TFilePage> filePage_;        // none for a caller's file
+    TFinishPage* finishPage_ = nullptr;
     std::filesystem::path systemDrive_;
     std::filesystem::path documentsDir_;
 };

@@ -13,8 +13,8 @@ TxWizard::TxWizard(QWidget* parent) : QStackedWidget(parent) {
     });
 }
 
-QWidget* TxWizard::AddPage(const QString& name) {
-    auto* page = new QWidget(this);
+QWidget* TxWizard::AddPage(const QString& name, QWidget* page) {
+    if (!page) page = new QWidget(this);
     page->setObjectName(name);
     addWidget(page);
     // The page that was last is no longer, so the next caption may change.

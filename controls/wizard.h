@@ -19,8 +19,9 @@ class TxWizard : public QStackedWidget {
 public:
     explicit TxWizard(QWidget* parent = nullptr);
 
-    // Appends a page named by its caption ("page1" …).
-    QWidget* AddPage(const QString& name);
+    // Appends a page named by its caption ("page1" …): the widget given,
+    // which the wizard then owns, or an empty one.
+    QWidget* AddPage(const QString& name, QWidget* page = nullptr);
     // Removes and frees the page of that name; nothing when there is none.
     void RemovePage(const QString& name);
     QWidget* Page(const QString& name) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <vector>
@@ -189,4 +190,23 @@ TEST(TxWizard, RemovingPagesKeepsTheCaptionsRight) {
     h.wizard->RemovePage(QStringLiteral("page1"));
     EXPECT_EQ(h.next->text(), kFinish);
     EXPECT_FALSE(h.BackShown());
+}
+
+// A page that brings its own widget: the wizard names it, shows it in its
+// turn and frees it with the page.
+TEST(TxWizard, APageWidgetOfItsOwnIsThePage) {
+    WizardHost h(1);
+    QPointer<QWidget> own = new QWidget;
+    auto* field = new QPushButton(own);
+    EXPECT_EQ(h.wizard->AddPage(QStringLiteral("page2"), own), own.data());
+    EXPECT_EQ(own->objectName(), QStringLiteral("page2"));
+    EXPECT_EQ(h.wizard->Page(QStringLiteral("page2")), own.data());
+    EXPECT_EQ(h.next->text(), kNext);
+    h.ClickNext();
+    EXPECT_EQ(h.wizard->currentWidget(), own.data());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(h.next->text(), kFinish);
+
+    h.wizard->RemovePage(QStringLiteral("page2"));
+    EXPECT_TRUE(own.isNull());
 }
