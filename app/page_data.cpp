@@ -10,6 +10,7 @@
 #include "app/process_launcher.h"
 #include "controls/progress_dialog.h"
 #include "core/calendar.h"
+#include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "export/export_runner.h"
 #include "platform/messages.h"
@@ -115,8 +116,8 @@ void TDataPage::ShowDataInfo() {
     const QString type = FromSjis(a.DataTypeName);
     rows.emplace_back(QStringLiteral("データ区分"),
                       a.CodeTypeName.empty() ? type : type + QStringLiteral("／") + FromSjis(a.CodeTypeName));
-    if (a.DataType == 1) rows.emplace_back(QStringLiteral("会社名"), FromSjis(a.Shougou));
-    if (a.DataType == 2) rows.emplace_back(QStringLiteral("データ名"), FromSjis(a.Shougou));
+    if (a.DataType == dataset::kDataTypeCorporation) rows.emplace_back(QStringLiteral("会社名"), FromSjis(a.Shougou));
+    if (a.DataType == dataset::kDataTypeIndividual) rows.emplace_back(QStringLiteral("データ名"), FromSjis(a.Shougou));
     rows.emplace_back(QStringLiteral("会計年度"), QStringLiteral("%1期").arg(a.Nendo));
     rows.emplace_back(QStringLiteral("会計期間"),
                       FromSjis(core::PeriodRangeText(a.Kishu, a.Kimatu, dataset::DM().SysDef.EraDisplay)));

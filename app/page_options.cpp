@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "app/summary.h"
+#include "builder/syotokuzei_data_make.h"
 #include "controls/kikan_panel.h"
 #include "dataset/data_module.h"
 #include "export/export_runner.h"
@@ -78,7 +79,7 @@ void TOptionsPage::LayOut(int incomeKind) {
     RadioButton3a->setEnabled(false);
     RadioButton3b->setEnabled(false);
     RadioButton3c->setChecked(true);
-    checkSinkokuUtiwake->setText(incomeKind == 4 ? QStringLiteral("「収入金額の内訳」を始めとした情報を含める")
+    checkSinkokuUtiwake->setText(incomeKind == builder::kNougyouSyotoku ? QStringLiteral("「収入金額の内訳」を始めとした情報を含める")
                                                  : QStringLiteral("「給料賃金の内訳」を始めとした情報を含める"));
     if (exporter::IncomeKindsAllowed(incomeKind).size() > 1) {
         // General business: the choice of business or other income on top.
@@ -97,8 +98,8 @@ void TOptionsPage::ChooseIncome(exporter::TExportChoice& choice) const {
     // The group's own visibility: the page may not be the one shown. It is
     // shown only where the data set offers a choice of income kind.
     if (!GroupBox3c->isHidden()) {
-        if (RadioButton3c->isChecked()) choice.IncomeKind = 1;
-        else if (RadioButton3d->isChecked()) choice.IncomeKind = 2;
+        if (RadioButton3c->isChecked()) choice.IncomeKind = builder::kEigyouSyotoku;
+        else if (RadioButton3d->isChecked()) choice.IncomeKind = builder::kSonotaSyotoku;
     }
     choice.Breakdowns = checkSinkokuUtiwake->isChecked();
 }
