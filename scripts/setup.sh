@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libxml2-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   fonts-ipafont-gothic fonts-ipafont-mincho

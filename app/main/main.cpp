@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "dialogs/japanese_texts.h"
 #include "dialogs/message_box.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // Qt's own texts (the save dialogs, the standard buttons) in Japanese.
+    zr::dialogs::InstallJapaneseTexts(app);
     // ZR_MESSAGES=terminal sends messages to standard error instead of
     // message boxes, for runs without a person at the screen.
     zr::dialogs::QtMessageSink boxes;
