@@ -58,6 +58,9 @@ TLogonBox::TLogonBox(QWidget* parent) : QDialog(parent) {
     txtPassword->setObjectName("txtPassword");
     txtPassword->setMaxLength(16);
     txtPassword->setEchoMode(QLineEdit::Password);
+    // Masked with "*", as the log-on form of the accounting system shows it
+    // (the style's own mask is a round dot).
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     txtGroupID = new QLineEdit(this);
     txtGroupID->setObjectName("txtGroupID");
     txtGroupID->setValidator(digits);

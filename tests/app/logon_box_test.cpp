@@ -62,6 +62,17 @@ protected:
     std::optional<test::FbTestServer> server_;
 };
 
+// The password shows as one "*" a character.
+TEST_P(LogonBoxTest, ThePasswordIsMaskedWithAsterisks) {
+    TLogonBox box;
+    ASSERT_TRUE(box.Initialized());
+    box.show();
+    box.txtPassword->setFocus();
+    QTest::keyClicks(box.txtPassword, QStringLiteral("demo"));
+    EXPECT_EQ(box.txtPassword->text(), QStringLiteral("demo"));
+    EXPECT_EQ(box.txtPassword->displayText(), QStringLiteral("****"));
+}
+
 // The dialog opens on the operator code with the last place preselected;
 // code, Tab, password, Return (to OK) and Return log the operator on.
 TEST_P(LogonBoxTest, TheKeyboardAloneLogsOn) {
