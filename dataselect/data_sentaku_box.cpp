@@ -420,7 +420,9 @@ void TDataSentakuBox::ListAndFill() {
         if (PassesCondition(activeJyoken_, listing_[i])) disp_.push_back(int(i));
     model_->Reset(&listing_, disp_);
     model_->SetSortMark(sortColumn_, descending_);
-    grid_->horizontalHeader()->setSortIndicatorShown(true);
+    // The header text carries the arrow ("▲"/"▼"); Qt's own indicator keeps
+    // the order for the view but is not drawn, so the column shows one arrow.
+    grid_->horizontalHeader()->setSortIndicatorShown(false);
     grid_->horizontalHeader()->setSortIndicator(sortColumn_ < 0 ? 0 : sortColumn_,
                                                 descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, colNo));

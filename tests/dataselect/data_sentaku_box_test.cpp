@@ -185,6 +185,8 @@ TEST_P(DataSentakuBoxTest, HeaderClicksSortAndReverseAndTheSortIsKeptForTheOpera
                             arrows << box->Model()->headerData(colName, Qt::Horizontal, Qt::DisplayRole).toString()
                                    << box->Model()->headerData(colNo, Qt::Horizontal, Qt::DisplayRole).toString();
                             EXPECT_EQ(box->Grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+                            // One arrow: the header's text, not Qt's drawn indicator beside it.
+                            EXPECT_FALSE(box->Grid()->horizontalHeader()->isSortIndicatorShown());
                             Key(box, Qt::Key_Escape);
                         }});
     EXPECT_EQ(Run(driver), 2);
