@@ -44,7 +44,7 @@ Cell DateCell(const core::Date& d) {
 Cell DecimalCell(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return TextCell(text);
+    return {Kind::Decimal, text, 0, {}, {}};
 }
 
 class TPreviewBuilder {
@@ -352,6 +352,7 @@ const char* KindText(Kind k) {
     switch (k) {
     case Kind::Amount: return "amount";
     case Kind::Number: return "number";
+    case Kind::Decimal: return "decimal";
     case Kind::Date: return "date";
     default: return "text";
     }
@@ -392,7 +393,7 @@ std::string PreviewAsText(const TStatementPreview& preview) {
                 std::vector<bool> right(width.size(), false);
                 for (std::size_t c = 0; c < row.size(); ++c) {
                     texts.push_back(row[c].Text);
-                    if (c < right.size()) right[c] = row[c].Kind == Kind::Amount || row[c].Kind == Kind::Number;
+                    if (c < right.size()) right[c] = row[c].IsFigure();
                 }
                 out += line(texts, right);
             }

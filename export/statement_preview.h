@@ -13,10 +13,11 @@ namespace zr::exporter {
 
 // One cell of a preview table.
 struct TPreviewCell {
-    enum class Kind { Text, Amount, Number, Date };
+    // Decimal: a rate or ratio with its decimals, shown as its text.
+    enum class Kind { Text, Amount, Number, Date, Decimal };
     Kind Kind = Kind::Text;
     // What is shown: an amount with thousands separators, a date as the
-    // statement prints it, a text as it stands.
+    // statement prints it, a rate with its decimals, a text as it stands.
     std::string Text;
     // Amount: whole yen; Number: the integer (months, life in years, ...).
     std::int64_t Value = 0;
@@ -26,6 +27,9 @@ struct TPreviewCell {
     // names from the section ("Ippan/PL/Uriage"); empty when the file does not
     // carry it (a caption, a figure computed only for reading).
     std::string Field;
+
+    // A figure, set right-aligned among the figures of its column.
+    bool IsFigure() const { return Kind == Kind::Amount || Kind == Kind::Number || Kind == Kind::Decimal; }
 };
 
 struct TPreviewTable {

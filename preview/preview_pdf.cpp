@@ -39,10 +39,6 @@ double Pt(double points) { return points * kUnitsPerPoint; }
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-bool RightAligned(const TPreviewCell& cell) {
-    return cell.Kind == TPreviewCell::Kind::Amount || cell.Kind == TPreviewCell::Kind::Number;
-}
-
 QFont Sized(const QFont& base, double points, bool bold) {
     QFont font(base);
     font.setPointSizeF(points);
@@ -228,7 +224,7 @@ private:
         for (std::size_t i = 0; i < s.Widths.size(); ++i) {
             const TPreviewCell* cell = i < row.size() ? &row[i] : nullptr;
             DrawCell(x, s.Widths[i], h, cell ? Q(cell->Text) : QString(),
-                     cell && RightAligned(*cell) ? Qt::AlignRight : Qt::AlignLeft, pad, false);
+                     cell && cell->IsFigure() ? Qt::AlignRight : Qt::AlignLeft, pad, false);
             x += s.Widths[i];
         }
         y_ += h;

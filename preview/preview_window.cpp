@@ -148,8 +148,7 @@ QTableWidget* TPreviewWindow::TableWidget(const exporter::TPreviewTable& table) 
             const TPreviewCell& cell = table.Rows[r][c];
             auto* item = new QTableWidgetItem(Q(cell.Text));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            const bool figure = cell.Kind == TPreviewCell::Kind::Amount || cell.Kind == TPreviewCell::Kind::Number;
-            item->setTextAlignment((figure ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            item->setTextAlignment((cell.IsFigure() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             if (!cell.Field.empty()) item->setToolTip(Q(cell.Field));
             widget->setItem(r, c, item);
         }

@@ -206,6 +206,12 @@ TEST_F(StatementReviewTest, ThePreviewShowsTheFiguresOfTheFileForEveryDemoDataSe
             EXPECT_EQ(rows.back()[expenseColumn]["value"], sum);
             EXPECT_EQ(rows.back()[expenseColumn]["value"], expense);
             EXPECT_GT(expense, 0);
+            // The rates stand as figures among the figures, not as text.
+            for (const char* heading : {"償却率", "事業専用割合"}) {
+                const auto column = std::size_t(std::find(columns.begin(), columns.end(), heading) - columns.begin());
+                ASSERT_LT(column, columns.size()) << heading;
+                EXPECT_EQ(rows[0][column]["kind"], "decimal") << heading;
+            }
 
             for (const TFinding& f : CheckStatement(staged)) ADD_FAILURE() << f.Where << ": " << f.What;
         }
