@@ -76,7 +76,7 @@ bool TFilePage::Accepted() const {
                       "別のﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
             break;
         case exporter::TOutputProblem::NotAFile:
-            refusal = "指定された(" + file.string() + ")はﾌｧｲﾙではありません。\r" +
+            refusal = "中間ﾌｧｲﾙに指定された(" + file.string() + ")はﾌｧｲﾙではありません。\r" +
                       "ﾌｧｲﾙ名を指定してから[次へ]をｸﾘｯｸしてください。\r";
             break;
         case exporter::TOutputProblem::Database:

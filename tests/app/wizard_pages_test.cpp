@@ -105,7 +105,7 @@ TEST_F(WizardPages, TheFilePageRefusesWhatCannotBeWritten) {
         {"", "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r"},
         {root_.Datasets[2].Database.string(), "は財務ﾃﾞｰﾀﾍﾞｰｽです。\r別のﾌｧｲﾙを指定してから[次へ]をｸﾘｯｸしてください。\r"},
         {(root_.Datasets[2].Folder / "out.xml").string(), "は財務ﾃﾞｰﾀのﾌｫﾙﾀﾞです。"},
-        {(dir_ / "home").string(), "はﾌｧｲﾙではありません。"},
+        {(dir_ / "home").string(), "中間ﾌｧｲﾙに指定された(" + (dir_ / "home").string() + ")はﾌｧｲﾙではありません。"},
         {readOnly.string(), "は読み取り専用です。"},
         {(dir_ / "out").string() + "/", "中間ﾌｧｲﾙが指定されていません。"},
         {"/out.xml", "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r"},
