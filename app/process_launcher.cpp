@@ -18,6 +18,9 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// A launched process is running.
+bool g_launched = false;
+
 bool WaitCursorShown() {
     const QCursor* cursor = QApplication::overrideCursor();
     return cursor && cursor->shape() == Qt::WaitCursor;
@@ -40,17 +43,29 @@ std::vector<std::string> ParamLines(const std::string& params) {
 }  // namespace
 
 int LaunchProcess(const std::string& name, int mode, const std::string& params) {
-    if (name.empty() || WaitCursorShown()) return -1;
-    WaitCursor wait;
-    std::unique_ptr<startup::ISyoriKidou> process = startup::CreateProcess(name);
+    if (name.empty() || WaitCursorShown() || g_launched) return -1;
+    std::unique_ptr<startup::ISyoriKidou> process;
+    {
+        // The hour-glass belongs to the launch alone: the process's window,
+        // where the person then works and answers its messages, has its own.
+        WaitCursor wait;
+        process = startup::CreateProcess(name);
+        if (process) {
+            std::vector<std::string> lines = ParamLines(params);
+            lines.push_back("FormStyle=" + std::to_string(mode == 1 ? 2 : 0));
+            process->SetParams(lines);
+        }
+    }
     if (!process) {
         platform::ShowMessage(platform::MsgType::Error,
                               "処理を起動するためのインターフェースが実装されていません。\rライブラリのロードに失敗した可能性があります。");
         return -1;
     }
-    std::vector<std::string> lines = ParamLines(params);
-    lines.push_back("FormStyle=" + std::to_string(mode == 1 ? 2 : 0));
-    process->SetParams(lines);
+    // While the process runs, a second launch is refused.
+    g_launched = true;
+    struct Ended {
+        ~Ended() { g_launched = false; }
+    } ended;
     return process->Execute(mode == 1);
 }
 

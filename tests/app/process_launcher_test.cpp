@@ -12,6 +12,7 @@ namespace {
 struct Seen {
     std::vector<std::string> lines;
     int modal = -1;
+    bool busyCursor = true;
 };
 
 class FakeDialog : public zr::startup::ISyoriKidou {
@@ -19,7 +20,9 @@ public:
     explicit FakeDialog(Seen& seen) : seen_(seen) {}
     int Execute(bool modal) override {
         seen_.modal = modal;
-        // While the process runs the hour-glass shows, so a second launch is refused.
+        // The hour-glass was the launch's: the running process has its own cursor.
+        seen_.busyCursor = QApplication::overrideCursor() != nullptr;
+        // While the process runs a second launch is refused.
         return zr::app::LaunchProcess("NorvexDataSenkaku", 1, "") == -1 ? 7 : 99;
     }
     void SetParams(const std::vector<std::string>& lines) override { seen_.lines = lines; }
@@ -36,6 +39,7 @@ TEST(ProcessLauncher, PassesParametersAndFormStyle) {
     EXPECT_EQ(zr::app::LaunchProcess("NorvexDataSenkaku", 1, "DataType=2\rDataVerMajor=9"), 7);
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"DataType=2", "DataVerMajor=9", "FormStyle=2"}));
     EXPECT_EQ(seen.modal, 1);
+    EXPECT_FALSE(seen.busyCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the cursor is back
 
     EXPECT_EQ(zr::app::LaunchProcess("NorvexDataSenkaku", 0, ""), 7);
