@@ -19,7 +19,10 @@ TFinishPage::TFinishPage(QWidget* parent) : TWizardPage(parent) {
     Memo5a->setPlainText(
         QStringLiteral("以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"));
     Memo5b = Memo(this, QRect(40, 70, 600, 170), true);
-    QFont fixed(QStringLiteral("ＭＳ ゴシック"));
+    // The summary lines up its colons by byte width: a font whose full-width
+    // characters are two half-width ones (the form's own, else IPA's).
+    QFont fixed;
+    fixed.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
     fixed.setPixelSize(12);
     Memo5b->setFont(fixed);
     Memo5b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
