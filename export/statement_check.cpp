@@ -141,11 +141,11 @@ private:
     void Fitted(const std::string& where, const std::string& name, int width) {
         std::string_view whole = core::Trim(name);
         std::string fitted = builder::FittedName(name, width);
-        if (fitted != whole)
-            Add(Level::Warning, where,
-                "「" + Utf8(whole) + "」は " + std::to_string(width) + " バイトを超えるため「" + Utf8(fitted) +
-                    "」に短縮されます(比較: 幅 / バイト数)。",
-                width, static_cast<long long>(whole.size()));
+        if (fitted == whole) return;
+        Add(Level::Warning, where,
+            "「" + Utf8(whole) + "」は " + std::to_string(width) + " バイトを超えるため「" + Utf8(fitted) + "」に短縮されます。",
+            width, static_cast<long long>(whole.size()));
+        found_.back().Figures = TFinding::Unit::Bytes;
     }
     void Titles(std::string_view section, std::span<const builder::NamedLine> titles,
                 const std::function<const std::string&(int)>& name) {
@@ -200,7 +200,10 @@ std::string FindingsAsText(const std::vector<TFinding>& findings) {
     std::string out;
     for (const TFinding& f : findings) {
         out += std::string(LevelText(f.Level)) + ": " + f.Where + ": " + f.What + "\n";
-        if (f.Expected && f.Actual)
+        if (f.Expected && f.Actual && f.Figures == TFinding::Unit::Bytes)
+            out += "    幅 " + std::to_string(*f.Expected) + " バイト / 実際 " + std::to_string(*f.Actual) +
+                   " バイト (超過 " + std::to_string(*f.Actual - *f.Expected) + " バイト)\n";
+        else if (f.Expected && f.Actual)
             out += "    " + GroupedYen(*f.Expected) + " / " + GroupedYen(*f.Actual) + " (差 " +
                    GroupedYen(*f.Actual - *f.Expected) + ")\n";
     }

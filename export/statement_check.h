@@ -13,8 +13,12 @@ struct TFinding {
     Severity Level = Severity::Warning;
     std::string Where;  // the statement part and line ("貸借対照表 期末", "減価償却費")
     std::string What;   // what is wrong, as a sentence
-    // The two figures compared, in whole yen, where the finding compares two.
+    // The two figures compared, where the finding compares two: in whole yen,
+    // or for a name the file carries up to a width, its width and the name's
+    // length in Shift_JIS bytes.
     std::optional<long long> Expected, Actual;
+    enum class Unit { Yen, Bytes };
+    Unit Figures = Unit::Yen;
 };
 
 struct TStagedStatement;

@@ -55,8 +55,14 @@ TFindingsView::TFindingsView(QWidget* parent) : QListWidget(parent) {
 QString TFindingsView::FindingText(const TFinding& finding) {
     QString text = QStringLiteral("%1　%2：%3").arg(LevelText(finding.Level), Q(finding.Where), Q(finding.What));
     QStringList figures;
-    if (finding.Expected) figures << QStringLiteral("あるべき額 %1円").arg(YenText(*finding.Expected));
-    if (finding.Actual) figures << QStringLiteral("実際 %1円").arg(YenText(*finding.Actual));
+    if (finding.Figures == TFinding::Unit::Bytes) {
+        // A width, not money.
+        if (finding.Expected) figures << QStringLiteral("幅 %1バイト").arg(*finding.Expected);
+        if (finding.Actual) figures << QStringLiteral("実際 %1バイト").arg(*finding.Actual);
+    } else {
+        if (finding.Expected) figures << QStringLiteral("あるべき額 %1円").arg(YenText(*finding.Expected));
+        if (finding.Actual) figures << QStringLiteral("実際 %1円").arg(YenText(*finding.Actual));
+    }
     if (!figures.isEmpty()) text += QStringLiteral("（%1）").arg(figures.join(QStringLiteral(" / ")));
     return text;
 }

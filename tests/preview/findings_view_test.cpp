@@ -31,15 +31,18 @@ TEST(FindingsView, ShowsEachFindingWithItsFigures) {
         {TFinding::Severity::Error, "貸借対照表 期末", "資産の合計と負債・資本の合計が一致しません。", 12345678, 12300000},
         {TFinding::Severity::Warning, "減価償却費", "償却費の合計が経費の減価償却費と一致しません。", std::nullopt, -5000},
         {TFinding::Severity::Notice, "氏名", "20バイトを超えるため切り詰めました。", std::nullopt, std::nullopt},
+        {TFinding::Severity::Warning, "屋号", "20バイトを超えるため短縮されます。", 20, 30, TFinding::Unit::Bytes},
     };
     TFindingsView view;
     view.SetFindings(findings);
-    ASSERT_EQ(view.count(), 3);
+    ASSERT_EQ(view.count(), 4);
     EXPECT_EQ(view.item(0)->text(), QStringLiteral("エラー　貸借対照表 期末：資産の合計と負債・資本の合計が一致しません。"
                                                    "（あるべき額 12,345,678円 / 実際 12,300,000円）"));
     EXPECT_EQ(view.item(1)->text(),
               QStringLiteral("警告　減価償却費：償却費の合計が経費の減価償却費と一致しません。（実際 -5,000円）"));
     EXPECT_EQ(view.item(2)->text(), QStringLiteral("注意　氏名：20バイトを超えるため切り詰めました。"));
+    // A width is told in bytes, never as money.
+    EXPECT_EQ(view.item(3)->text(), QStringLiteral("警告　屋号：20バイトを超えるため短縮されます。（幅 20バイト / 実際 30バイト）"));
     for (int i = 0; i < view.count(); ++i) EXPECT_FALSE(view.item(i)->flags() & Qt::ItemIsEditable);
 
     view.show();
@@ -48,7 +51,7 @@ TEST(FindingsView, ShowsEachFindingWithItsFigures) {
     EXPECT_EQ(view.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     QTest::keyClick(&view, Qt::Key_Down);
     QTest::keyClick(&view, Qt::Key_End);
-    EXPECT_EQ(view.currentRow(), 2);
+    EXPECT_EQ(view.currentRow(), 3);
     QTest::keyClick(&view, Qt::Key_F2);  // no editing of a finding
     EXPECT_EQ(view.findChild<QLineEdit*>(), nullptr);
 }

@@ -1012,8 +1012,8 @@ TEST_F(ExportToolTest, TheCheckExitsByWhatItFound) {
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(r.out,
               "警告: EIGYOUSYOTOKU/SONEKIKEISANSYO/KEIHI_YOBI1_KAMOKU: 「製造設備保守点検及び技能研修費」は 20 "
-              "バイトを超えるため「製造設備保守点検及び」に短縮されます(比較: 幅 / バイト数)。\n"
-              "    20 / 30 (差 10)\n");
+              "バイトを超えるため「製造設備保守点検及び」に短縮されます。\n"
+              "    幅 20 バイト / 実際 30 バイト (超過 10 バイト)\n");
 
     EXPECT_EQ(fs::exists(settings), settingsBefore) << "the check writes no linkage settings";
     if (settingsBefore) {
