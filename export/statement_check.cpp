@@ -39,8 +39,8 @@ public:
 
 private:
     void Add(Level level, std::string where, std::string what, std::optional<long long> expected = {},
-             std::optional<long long> actual = {}) {
-        found_.push_back({level, std::move(where), std::move(what), expected, actual});
+             std::optional<long long> actual = {}, TFinding::Unit unit = TFinding::Unit::Yen) {
+        found_.push_back({level, std::move(where), std::move(what), expected, actual, unit});
     }
     void Compare(Level level, std::string where, std::string what, long long expected, long long actual) {
         if (expected != actual) Add(level, std::move(where), std::move(what), expected, actual);
@@ -144,8 +144,7 @@ private:
         if (fitted == whole) return;
         Add(Level::Warning, where,
             "「" + Utf8(whole) + "」は " + std::to_string(width) + " バイトを超えるため「" + Utf8(fitted) + "」に短縮されます。",
-            width, static_cast<long long>(whole.size()));
-        found_.back().Figures = TFinding::Unit::Bytes;
+            width, static_cast<long long>(whole.size()), TFinding::Unit::Bytes);
     }
     void Titles(std::string_view section, std::span<const builder::NamedLine> titles,
                 const std::function<const std::string&(int)>& name) {

@@ -65,6 +65,15 @@ TEST(JapaneseTexts, TheSaveDialogReadsInJapaneseWithQtsTranslationsAndWithTheFal
     EXPECT_EQ(ours.cancel, QStringLiteral("キャンセル"));
 }
 
+// What the wizard installs at its start reaches a dialog made afterwards.
+// Installed for the rest of this test program, as in the wizard.
+TEST(JapaneseTexts, InstalledForTheApplicationTheSaveDialogReadsInJapanese) {
+    EXPECT_EQ(InstallJapaneseTexts(*QCoreApplication::instance()), TQtTexts::Translations);
+    QFileDialog dialog(nullptr);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_TRUE(IsJapanese(dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text()));
+}
+
 TEST(JapaneseTexts, AFolderWithoutQtsTranslationsGivesNone) {
     EXPECT_EQ(QtJapaneseTranslations(QStringLiteral("/nonexistent-translations")), nullptr);
 }
