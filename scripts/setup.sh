@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need
 # (clang and its runtime libraries, libFuzzer among them, for the fuzz targets;
-# g++ brings the sanitizer runtimes of the sanitizer build).
+# g++ brings the sanitizer runtimes of the sanitizer build; an X server and a
+# window manager for the keyboard and focus tests on a real display; a PDF text
+# extractor for the tests that read the preview's PDF back).
 # Quiet and quick when everything is already there; works as root or as a
 # user with sudo.
 set -euo pipefail
@@ -13,6 +15,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   fonts-ipafont-gothic fonts-ipafont-mincho
   libc-bin python3
+  xvfb xauth openbox poppler-utils
   clang libclang-rt-dev
 )
 
