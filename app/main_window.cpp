@@ -275,7 +275,10 @@ bool TForm1::FormCloseQuery() {
 void TForm1::Wizard1PageChanged() {
     const QString page = wizard_->CurrentPageName();
     if (page == QStringLiteral("page2")) dataPage_->Entered();
+    // 完了 writes the statement staged for the last page; a person who goes
+    // back may change anything, so it is staged afresh on the way in.
     if (page == QStringLiteral("page5")) finishPage_->ReviewStatement();
+    else if (runner_) runner_->DropStagedStatement();
 }
 
 void TForm1::Wizard1NextClicking(bool finalPage, bool& allow) {
@@ -367,7 +370,8 @@ void TForm1::RunExport() {
     progress.Hide();
     QApplication::restoreOverrideCursor();
     // Page 5 has listed the statement check's findings, the values the file
-    // cannot carry as they stand among them; they are not told again.
+    // cannot carry as they stand among them, of the very statement written;
+    // they are not told again.
     outcome->Findings.clear();
     outcome->Repairs.clear();
     const bool written = runner_->ReportWrite(*outcome, commandLine_.Kind != CommandLineKind::Caller);

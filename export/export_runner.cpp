@@ -471,6 +471,7 @@ TConnectRefusal TExportRunner::Connect(const std::string& folder) {
 }
 
 void TExportRunner::DisconnectDataSet() {
+    DropStagedStatement();
     // A reading ahead made for the data set about to be connected is kept.
     if (dataFolder_.empty() || !dataset::HasDataModule()) return;
     prefetch_->Stop();
@@ -541,6 +542,7 @@ bool TExportRunner::CheckIndividual() {
 }
 
 bool TExportRunner::TakeDataSet() {
+    DropStagedStatement();
     descriptor_->TakeDataSetFacts(dataset::DM().AccInfo, dataFolder_);
     return CheckIndividual();
 }
@@ -551,6 +553,7 @@ std::vector<int> IncomeKindsAllowed(int ownKind) {
 }
 
 bool TExportRunner::FillDescriptor(const TExportChoice& choice) {
+    DropStagedStatement();
     TComDataExport& d = *descriptor_;
     const dataset::TAccInfo& a = dataset::DM().AccInfo;
     d.TakeDataSetFacts(a, dataFolder_);
@@ -580,20 +583,23 @@ bool TExportRunner::WriteFile() { return ReportWrite(WriteDocument(), true); }
 TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
     TComDataExport& d = *descriptor_;
     try {
-        platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
-        d.SetSystemNode(doc);
-        d.SetBasicNode(doc);
-        d.SetDataNode(doc);
-        // The check comes before the saving so that a fault in it leaves no
-        // file that was reported as not written.
-        std::vector<TFinding> findings;
-        if (const TStagedStatement* staged = d.Staged()) findings = CheckStatement(*staged);
+        std::unique_ptr<platform::TXmlSaveDoc> doc = std::move(staged_);
+        std::vector<TFinding> findings = std::move(stagedFindings_);
+        if (!doc) {
+            doc = std::make_unique<platform::TXmlSaveDoc>("1.0", "", "Shift_JIS");
+            d.SetSystemNode(*doc);
+            d.SetBasicNode(*doc);
+            d.SetDataNode(*doc);
+            // The check comes before the saving so that a fault in it leaves
+            // no file that was reported as not written.
+            if (const TStagedStatement* staged = d.Staged()) findings = CheckStatement(*staged);
+        }
         // Reading the statement takes the longest (seconds over a slow
         // link): a stop asked meanwhile writes nothing, and one asked while
         // the file is being written withdraws it before it is put in place.
         if (CancelRequested()) return StoppedOutcome();
-        doc.SaveToFile(d.ExportFile, [] { return !CancelRequested(); });
-        return {true, {}, doc.Repairs(), std::move(findings), {}};
+        doc->SaveToFile(d.ExportFile, [] { return !CancelRequested(); });
+        return {true, {}, doc->Repairs(), std::move(findings), {}};
     } catch (const platform::EWriteWithdrawn&) {
         return StoppedOutcome();
     } catch (const EDataExportError& e) {
@@ -609,19 +615,22 @@ TExportRunner::TWriteOutcome TExportRunner::WriteDocument() noexcept {
 
 TExportRunner::TStatementReview TExportRunner::StageStatement() noexcept {
     TStatementReview review;
+    DropStagedStatement();
     try {
         TComDataExport& d = *descriptor_;
         // The whole document is built in memory, as for the file, so that the
-        // texts meet the same writer; it is never saved.
-        platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
-        d.SetSystemNode(doc);
-        d.SetBasicNode(doc);
-        d.SetDataNode(doc);
+        // texts meet the same writer; it is kept for the writing.
+        auto doc = std::make_unique<platform::TXmlSaveDoc>("1.0", "", "Shift_JIS");
+        d.SetSystemNode(*doc);
+        d.SetBasicNode(*doc);
+        d.SetDataNode(*doc);
         const TStagedStatement* staged = d.Staged();
         if (!staged) throw std::logic_error("the descriptor staged no statement");
         review.Findings = CheckStatement(*staged);
         review.Preview = BuildPreview(*staged);
         review.Staged = true;
+        staged_ = std::move(doc);
+        stagedFindings_ = review.Findings;
     } catch (const EDataExportError& e) {
         review.Error = std::string(e.what()) + "\r" + e.Where + "\r" + (e.Cause ? DataSetLine() : std::string());
     } catch (const db::FbError& e) {
@@ -632,6 +641,11 @@ TExportRunner::TStatementReview TExportRunner::StageStatement() noexcept {
         review.Error = "決算書データを作成できませんでした。";
     }
     return review;
+}
+
+void TExportRunner::DropStagedStatement() noexcept {
+    staged_.reset();
+    stagedFindings_.clear();
 }
 
 std::string TExportRunner::DataSetLine() const {
@@ -719,10 +733,11 @@ bool TExportRunner::Prepare(dataset::LogonRequest logon, std::optional<int> reco
 }
 
 int TExportRunner::Review(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
-                          const TExportChoice& choice, TStatementReview& review) {
+                          const TExportChoice& choice, TStatementReview& review, const TReviewed& reviewed) {
     result_ = kCreated;
+    const bool writes = !choice.Output.empty();
     try {
-        if (Prepare(std::move(logon), record, folder, choice, false) && !Cancelled()) {
+        if (Prepare(std::move(logon), record, folder, choice, writes) && !Cancelled()) {
             review = StageStatement();
             if (!review.Staged) {
                 ShowMessage(MsgType::Error, review.Error);
@@ -730,6 +745,15 @@ int TExportRunner::Review(dataset::LogonRequest logon, std::optional<int> record
             } else if (Cancelled()) {
                 // Asked while the statement was read: nothing is shown.
                 review.Staged = false;
+            } else if (reviewed && !reviewed(review)) {
+                result_ = kFailed;
+            } else if (writes) {
+                // The findings were part of the review; the file is the
+                // statement reviewed.
+                TWriteOutcome outcome = WriteDocument();
+                outcome.Findings.clear();
+                outcome.Repairs.clear();
+                if (!ReportWrite(outcome, true) && result_ == kCreated) result_ = kFailed;
             }
         } else if (result_ == kCreated) {
             result_ = kFailed;

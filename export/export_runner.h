@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,7 +194,8 @@ public:
     bool WriteFile();
     // The writing alone, without a word to the person, for a caller that
     // writes on a worker thread and reports on its own: the error text to
-    // show when the file was not written.
+    // show when the file was not written. The statement staged for review,
+    // when there is one, is what is written; otherwise it is read now.
     struct TWriteOutcome {
         bool Written = false;
         std::string Error;
@@ -223,7 +225,15 @@ public:
         std::vector<TFinding> Findings;
         TStatementPreview Preview;
     };
+    // The document staged is kept: WriteDocument writes it as it was
+    // reviewed, without reading the data set again, so that bookings saved
+    // in the meantime cannot put figures in the file that nobody saw. A
+    // change of the choices (FillDescriptor) or of the data set drops it.
     TStatementReview StageStatement() noexcept;
+    // Drops the statement staged, for a person who goes back to change the
+    // choices; the next write or review reads the data set afresh.
+    void DropStagedStatement() noexcept;
+    bool HasStagedStatement() const { return staged_ != nullptr; }
 
     // CreateDescriptor (without a caller), StartEngine and LogOn: what the
     // headless tool does before it lists or exports.
@@ -233,11 +243,16 @@ public:
     int Run(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
             const TExportChoice& choice);
     // The same run up to the staging of the statement (StageStatement), for
-    // the check and the preview: no file is named, written or checked, and
-    // the linkage settings stay as they were. The result code is kFailed
-    // (after a report) when the statement could not be staged.
+    // the check and the preview. The result code is kFailed (after a report)
+    // when the statement could not be staged. reviewed is then handed the
+    // review (to print it, or to write its PDF); false from it fails the run.
+    // Without an intermediate file in the choice no file is named, written or
+    // checked and the linkage settings stay as they were; with one, the file
+    // is checked as Run checks it and written from the statement reviewed,
+    // the findings not told again.
+    using TReviewed = std::function<bool(const TStatementReview&)>;
     int Review(dataset::LogonRequest logon, std::optional<int> record, const std::string& folder,
-               const TExportChoice& choice, TStatementReview& review);
+               const TExportChoice& choice, TStatementReview& review, const TReviewed& reviewed = {});
 
     // Verifies the data set of the record (or the folder) after the
     // start-up and log-on, through the services manager in a child process
@@ -312,6 +327,10 @@ private:
     // The reading ahead of the run, handed to the statement store through
     // the descriptor; stopped before the data set is let go.
     std::unique_ptr<ledger::TSettlementPrefetch> prefetch_;
+    // The document StageStatement built and the findings of its check, kept
+    // for WriteDocument.
+    std::unique_ptr<platform::TXmlSaveDoc> staged_;
+    std::vector<TFinding> stagedFindings_;
     bool endsProcess_ = false;  // EndProcessOnLostConnection installed its handler
     int result_ = kCreated;
 };

@@ -15,7 +15,9 @@
 
 #include "app/main_window.h"
 #include "controls/wizard.h"
+#include "db/firebird.h"
 #include "platform/ini.h"
+#include "support/embedded.h"
 #include "support/files.h"
 #include "caller_listener.h"
 #include "wizard_driver.h"
@@ -39,19 +41,17 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
-class WizardRun : public test::WizardDriver, public testing::WithParamInterface<RunCase> {
+class WizardAndTool : public test::WizardDriver {
 protected:
-    void SetUp() override { Prepare(GetParam().clientServer); }
-
-    // The command-line export of the same data set and options.
-    int RunTool(const fs::path& output) {
-        const RunCase& c = GetParam();
+    // The command-line export of a data set with the options given (income
+    // kind 0: the data set's own), through the test server when there is one.
+    int RunTool(int record, int incomeKind, bool breakdowns, const fs::path& output) {
         std::ofstream(dir_ / "password", std::ios::binary) << "demo\n";
         std::string cmd = Quote(std::string(ZR_BIN_DIR) + "/zeltor-rendo-export") + " --operator 10 --password-stdin" +
-                          " --record " + std::to_string(c.record) + " --output " + Quote(output.string());
+                          " --record " + std::to_string(record) + " --output " + Quote(output.string());
         if (server_) cmd += " --server " + server_->Host;
-        if (c.incomeKind) cmd += " --income-kind " + std::to_string(c.incomeKind);
-        if (c.breakdowns) cmd += " --breakdowns";
+        if (incomeKind) cmd += " --income-kind " + std::to_string(incomeKind);
+        if (breakdowns) cmd += " --breakdowns";
         cmd += " <" + Quote((dir_ / "password").string()) + " >/dev/null 2>" + Quote((dir_ / "tool.err").string());
         const int raw = std::system(cmd.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -60,6 +60,17 @@ protected:
     static bool TabTo(TForm1& form, QWidget* target) {
         for (int i = 0; i < 40 && form.focusWidget() != target; ++i) Press(form, Qt::Key_Tab);
         return form.focusWidget() == target;
+    }
+};
+
+class WizardRun : public WizardAndTool, public testing::WithParamInterface<RunCase> {
+protected:
+    void SetUp() override { Prepare(GetParam().clientServer); }
+
+    // The command-line export of the same data set and options.
+    int RunTool(const fs::path& output) {
+        const RunCase& c = GetParam();
+        return WizardAndTool::RunTool(c.record, c.incomeKind, c.breakdowns, output);
     }
 };
 
@@ -134,6 +145,88 @@ TEST_P(WizardRun, TheFileIsTheCommandLineExportsFile) {
     TForm1 again({});
     ASSERT_TRUE(again.Created());
     EXPECT_EQ(again.Edit4a->text().toStdString(), wizardFile.string());
+}
+
+class WizardReview : public WizardAndTool {
+protected:
+    void SetUp() override { Prepare(false); }
+
+    // From the log-on to the last page for demo record 1 with the file given,
+    // the options as they are offered.
+    void ToTheLastPage(TForm1& form, const fs::path& file) {
+        Start(form, {[](dataselect::TDataSentakuBox* box) { test::ChooseRecord(box, 1); }});
+        if (HasFatalFailure()) return;
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        Press(form, Qt::Key_Space);
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page4"));
+        form.Edit4a->setText(QString::fromStdString(file.string()));
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page5"));
+    }
+    // A sale of a million yen booked on another workstation.
+    void BookASale() {
+        db::Attachment att;
+        att.Connect(test::Embedded(fs::path(Folder(1)) / "ACCDAT.FDB"));
+        db::Transaction tr(att, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement(tr, "UPDATE SIWAKE SET KINGAKU = KINGAKU + 1000000 WHERE REC = (SELECT MIN(REC) FROM SIWAKE)")
+            .Execute();
+        tr.Commit();
+    }
+    void Finish(TForm1& form) {
+        Press(form, Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+        EXPECT_EQ(form.ResultCode(), exporter::kCreated);
+        poll_.stop();
+    }
+};
+
+// 完了 writes the statement the last page reviewed: a booking saved while the
+// page was open does not reach the file.
+TEST_F(WizardReview, TheFileHoldsTheFiguresOfTheLastPage) {
+    const fs::path reviewed = dir_ / "reviewed.xml";
+    ASSERT_EQ(RunTool(1, 0, false, reviewed), 0) << ReadAll(dir_ / "tool.err");
+    const fs::path file = dir_ / "wizard.xml";
+    {
+        TForm1 form({});
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        ToTheLastPage(form, file);
+        if (HasFatalFailure()) return;
+        BookASale();
+        Finish(form);
+    }
+    EXPECT_TRUE(ReadAll(file) == ReadAll(reviewed)) << "the file holds figures nobody reviewed";
+    const fs::path now = dir_ / "now.xml";
+    ASSERT_EQ(RunTool(1, 0, false, now), 0) << ReadAll(dir_ / "tool.err");
+    EXPECT_FALSE(ReadAll(now) == ReadAll(reviewed)) << "the booking changes the statement";
+}
+
+// Going back drops the statement staged; the last page reached again stages
+// it afresh, with the income kind now chosen and the booking saved meanwhile.
+TEST_F(WizardReview, GoingBackAndChangingTheIncomeKindStagesAfresh) {
+    const fs::path file = dir_ / "wizard.xml";
+    {
+        TForm1 form({});
+        ASSERT_TRUE(form.Created() && form.Initialize());
+        ToTheLastPage(form, file);
+        if (HasFatalFailure()) return;
+        BookASale();
+        Press(form, Qt::Key_B, Qt::AltModifier);
+        Press(form, Qt::Key_B, Qt::AltModifier);
+        ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page3"));
+        ASSERT_TRUE(TabTo(form, form.RadioButton3c));
+        Press(form, Qt::Key_Right);
+        ASSERT_TRUE(form.RadioButton3d->isChecked());
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        Press(form, Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(form.Wizard()->CurrentPageName(), QStringLiteral("page5"));
+        Finish(form);
+    }
+    const fs::path tool = dir_ / "tool.xml";
+    ASSERT_EQ(RunTool(1, 2, false, tool), 0) << ReadAll(dir_ / "tool.err");
+    EXPECT_TRUE(ReadAll(file) == ReadAll(tool)) << "the file is the statement of the choice made last, read afresh";
 }
 
 class WizardCallerFile : public test::WizardDriver {};

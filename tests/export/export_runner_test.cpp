@@ -509,6 +509,62 @@ TEST_P(ExportRunnerTest, TheStatementIsStagedOnAWorkerThreadWithoutAFileOrAWord)
     EXPECT_TRUE(messages_.entries.empty()) << AllMessages();
 }
 
+// What is reviewed is what is written: a booking saved after the statement
+// was staged does not reach the file written from it; a change of the
+// choices drops the staged statement, and the next file reads the data set
+// afresh.
+TEST_P(ExportRunnerTest, TheFileHoldsTheStatementStagedNotABookingSavedSince) {
+    TExportRunner runner;
+    ASSERT_TRUE(runner.Start(dir_ / "before.xml", Logon("10", "demo"))) << AllMessages();
+    ASSERT_TRUE(runner.ConnectDataSet(root_.Datasets[0].Folder.string())) << AllMessages();
+    auto write = [&](const fs::path& file, bool stage) {
+        TExportChoice choice;
+        choice.Output = file;
+        ASSERT_TRUE(runner.FillDescriptor(choice));
+        EXPECT_FALSE(runner.HasStagedStatement());
+        if (stage) {
+            TExportRunner::TStatementReview review;
+            std::thread([&] { review = runner.StageStatement(); }).join();
+            ASSERT_TRUE(review.Staged) << review.Error;
+            EXPECT_TRUE(runner.HasStagedStatement());
+        }
+        TExportRunner::TWriteOutcome written;
+        std::thread([&] { written = runner.WriteDocument(); }).join();
+        ASSERT_TRUE(written.Written) << written.Error;
+        EXPECT_FALSE(runner.HasStagedStatement()) << "a staged statement is written once";
+    };
+    write(dir_ / "before.xml", false);
+    if (HasFatalFailure()) return;
+
+    // Staged, then a sale of a million yen booked by another workstation.
+    TExportChoice choice;
+    choice.Output = dir_ / "reviewed.xml";
+    ASSERT_TRUE(runner.FillDescriptor(choice));
+    TExportRunner::TStatementReview review;
+    std::thread([&] { review = runner.StageStatement(); }).join();
+    ASSERT_TRUE(review.Staged) << review.Error;
+    {
+        db::Attachment att;
+        att.Connect(Params(root_.Datasets[0].Database));
+        db::Transaction tr(att, db::Transaction::Kind::ReadCommitted);
+        tr.Start();
+        db::Statement(tr, "UPDATE SIWAKE SET KINGAKU = KINGAKU + 1000000 WHERE REC = (SELECT MIN(REC) FROM SIWAKE)")
+            .Execute();
+        tr.Commit();
+    }
+    TExportRunner::TWriteOutcome written;
+    std::thread([&] { written = runner.WriteDocument(); }).join();
+    ASSERT_TRUE(written.Written) << written.Error;
+    EXPECT_TRUE(ReadAll(dir_ / "reviewed.xml") == ReadAll(dir_ / "before.xml"))
+        << "the file holds the figures reviewed";
+
+    // Chosen again: read afresh, with the booking.
+    write(dir_ / "after.xml", false);
+    EXPECT_FALSE(ReadAll(dir_ / "after.xml") == ReadAll(dir_ / "before.xml")) << "the booking reaches a fresh reading";
+    write(dir_ / "restaged.xml", true);
+    EXPECT_TRUE(ReadAll(dir_ / "restaged.xml") == ReadAll(dir_ / "after.xml"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ExportRunnerTest, testing::Values(Mode::StandAlone, Mode::ClientServer),
                          [](const testing::TestParamInfo<Mode>& i) {
                              return i.param == Mode::StandAlone ? "StandAlone" : "ClientServer";

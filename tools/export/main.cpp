@@ -84,27 +84,30 @@ bool WritePdf(const zr::exporter::TStatementPreview& preview, const std::string&
     return false;
 }
 
-// --check, --preview and --pdf: the statement staged without an intermediate
-// file. The check's findings go to standard output for --check (exit 3 when
-// there are any) and to standard error as warnings otherwise; --preview
-// prints the statement, --pdf writes it.
+// --check, --preview and --pdf: the statement staged and reviewed. The
+// check's findings go to standard output for --check (exit 3 when there are
+// any) and to standard error as warnings otherwise; --preview prints the
+// statement, --pdf writes it. With --output the intermediate file is then
+// written from the very statement reviewed, without reading it again.
 int Review(TExportRunner& runner, zr::dataset::LogonRequest logon, const zr::tools::ExportOptions& options,
            const zr::exporter::TExportChoice& choice, const char* program) {
     TExportRunner::TStatementReview review;
-    const int result = runner.Review(std::move(logon), options.Record, options.DataFolder, choice, review);
+    const auto show = [&](const TExportRunner::TStatementReview& staged) {
+        if (options.Check) {
+            std::cout << zr::exporter::FindingsAsText(staged.Findings) << std::flush;
+        } else if (!staged.Findings.empty()) {
+            std::cerr << "警告: 決算書の確認で次の点が見つかりました。\n" << zr::exporter::FindingsAsText(staged.Findings);
+        }
+        if (options.Preview) {
+            std::cout << (options.PreviewFormat == zr::tools::ExportOptions::Format::Json
+                              ? zr::exporter::PreviewAsJson(staged.Preview)
+                              : zr::exporter::PreviewAsText(staged.Preview))
+                      << std::flush;
+        }
+        return options.Pdf.empty() || WritePdf(staged.Preview, options.Pdf, program);
+    };
+    const int result = runner.Review(std::move(logon), options.Record, options.DataFolder, choice, review, show);
     if (result != zr::exporter::kCreated) return result;
-    if (options.Check) {
-        std::cout << zr::exporter::FindingsAsText(review.Findings) << std::flush;
-    } else if (!review.Findings.empty()) {
-        std::cerr << "警告: 決算書の確認で次の点が見つかりました。\n" << zr::exporter::FindingsAsText(review.Findings);
-    }
-    if (options.Preview) {
-        std::cout << (options.PreviewFormat == zr::tools::ExportOptions::Format::Json
-                          ? zr::exporter::PreviewAsJson(review.Preview)
-                          : zr::exporter::PreviewAsText(review.Preview))
-                  << std::flush;
-    }
-    if (!options.Pdf.empty() && !WritePdf(review.Preview, options.Pdf, program)) return zr::exporter::kFailed;
     return options.Check && !review.Findings.empty() ? kFindings : 0;
 }
 

@@ -139,13 +139,9 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
             throw std::invalid_argument("--verify は --output, --check, --preview, --pdf と同時に指定できません。");
         return o;
     }
-    if (o.Check || o.Preview || !o.Pdf.empty()) {
-        // No intermediate file is written: one named anyway would look as if it were.
-        if (!o.Output.empty())
-            throw std::invalid_argument(std::string(o.Check ? "--check" : o.Preview ? "--preview" : "--pdf") +
-                                        " は中間ファイルを作成しないため、--output は指定できません。");
-        return o;
-    }
+    // A review alone writes no intermediate file; with --output it writes the
+    // statement it reviewed.
+    if (o.Check || o.Preview || !o.Pdf.empty()) return o;
     if (o.Output.empty()) throw std::invalid_argument("--output で中間ファイルを指定してください。");
     return o;
 }
@@ -182,7 +178,8 @@ std::string HelpText() {
                          (省略時は会計データの既定値)
   --breakdowns           「給料賃金の内訳」などの内訳情報を含めます
 
-決算書の確認 (中間ファイルは作成しません。--output は指定できません):
+決算書の確認 (--output を指定しなければ中間ファイルは作成しません。指定すると、
+確認した決算書をそのまま中間ファイルに書き出します):
   --check                決算書を確認し、見つかった点を表示します (貸借の一致、
                          合計と内訳、月別の計、減価償却費、短縮される名称と
                          Shift_JIS にない文字、空になる決算書)
@@ -218,7 +215,8 @@ std::string HelpText() {
             書き出した; --check は問題が見つからなかった), 1 中断された,
             2 失敗した (理由は標準エラー出力に表示します), 3 --check で問題が
             見つかった、または --verify で破損が見つかった (--verify は
-            破損がなければ 0)。
+            破損がなければ 0。--check と --output では、中間ファイルは
+            作成したうえで 3)。
 )";
 }
 
