@@ -120,7 +120,9 @@ std::string LineName(const TLineTable& t, int line) {
 }
 
 std::string GroupedYen(long long yen) {
-    std::string digits = std::to_string(yen < 0 ? -yen : yen);
+    // Negated as unsigned: the most negative amount has no positive twin.
+    const unsigned long long magnitude = yen < 0 ? 0ULL - static_cast<unsigned long long>(yen) : yen;
+    std::string digits = std::to_string(magnitude);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';

@@ -30,17 +30,6 @@ QStyle::StandardPixmap LevelIcon(TFinding::Severity level) {
 
 }  // namespace
 
-QString YenText(long long yen) {
-    // Grouped by hand: the digits must not depend on the desktop's locale.
-    const QString digits = QString::number(yen < 0 ? -(yen + 1) + 1ULL : static_cast<unsigned long long>(yen));
-    QString grouped;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += QLatin1Char(',');
-        grouped += digits[i];
-    }
-    return yen < 0 ? QLatin1Char('-') + grouped : grouped;
-}
-
 TFindingsView::TFindingsView(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("FindingsList"));
     setAccessibleName(QStringLiteral("決算書の確認結果"));
@@ -53,17 +42,12 @@ TFindingsView::TFindingsView(QWidget* parent) : QListWidget(parent) {
 }
 
 QString TFindingsView::FindingText(const TFinding& finding) {
-    QString text = QStringLiteral("%1　%2：%3").arg(LevelText(finding.Level), Q(finding.Where), Q(finding.What));
-    QStringList figures;
-    if (finding.Figures == TFinding::Unit::Bytes) {
-        // A width, not money.
-        if (finding.Expected) figures << QStringLiteral("幅 %1バイト").arg(*finding.Expected);
-        if (finding.Actual) figures << QStringLiteral("実際 %1バイト").arg(*finding.Actual);
-    } else {
-        if (finding.Expected) figures << QStringLiteral("あるべき額 %1円").arg(YenText(*finding.Expected));
-        if (finding.Actual) figures << QStringLiteral("実際 %1円").arg(YenText(*finding.Actual));
-    }
-    if (!figures.isEmpty()) text += QStringLiteral("（%1）").arg(figures.join(QStringLiteral(" / ")));
+    // The place on the printed statement first, the file's element after it;
+    // the figures each in its unit (yen, or bytes for a width).
+    QString text = QStringLiteral("%1　%2：%3")
+                       .arg(LevelText(finding.Level), Q(exporter::FindingPlace(finding)), Q(finding.What));
+    if (const std::string figures = exporter::FindingFigures(finding); !figures.empty())
+        text += QStringLiteral("（%1）").arg(Q(figures));
     return text;
 }
 

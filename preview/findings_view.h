@@ -24,7 +24,5 @@ public:
     static QString FindingText(const exporter::TFinding& finding);
 };
 
-// Whole yen with thousands separators: "1,234,567", "-5,000".
-QString YenText(long long yen);
 
 }  // namespace zr::preview

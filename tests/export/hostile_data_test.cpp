@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ControlCharactersInNames",
                     {"UPDATE ACCDEF1 SET SHOUGOU='山田' || ASCII_CHAR(1) || ASCII_CHAR(7) || '製作所' || ASCII_CHAR(27)",
                      "UPDATE KAMOKUMST SET KNAME='研修' || ASCII_CHAR(2) || '費' WHERE KNAME='研修費'"},
-                    true, "KOMONSAKINAME: 制御文字 3 文字を除きました"},
+                    true, "中間ファイル (KOMONSAKINAME): 制御文字 3 文字を除きました"},
         HostileCase{"ANameOfAThousandBytes",
                     {"ALTER TABLE ACCDEF1 ALTER SHOUGOU TYPE VARCHAR(1000)",
                      "UPDATE ACCDEF1 SET SHOUGOU=RPAD('', 500, 'あ')"},

@@ -237,8 +237,9 @@ TEST_F(StatementReviewTest, AnUnbalancedOpeningBalanceIsFoundAtTheStartAndTheEnd
     for (json& a : d["accounts"])
         if (a["code"] == "101") a["opening"] = a["opening"].get<long long>() + 1000;
     const std::vector<TFinding> found = FindingsOf({d});
-    EXPECT_EQ(Keys(found), (std::vector<FindingKey>{{Level::Error, "貸借対照表 期首", 25982650, 25981650},
-                                                    {Level::Error, "貸借対照表 期末", 25619850, 25618850}}));
+    ASSERT_EQ(Keys(found), (std::vector<FindingKey>{{Level::Error, "貸借対照表(4ページ) 期首", 25982650, 25981650},
+                                                    {Level::Error, "貸借対照表(4ページ) 期末", 25619850, 25618850}}));
+    EXPECT_EQ(FindingFigures(found[0]), "資産の合計 25,982,650円 / 負債・資本の合計 25,981,650円 (差 -1,000円)");
 }
 
 // The fixtures' depreciation of the fittings booked 10,000 yen short of the
@@ -248,8 +249,10 @@ TEST_F(StatementReviewTest, DepreciationBookedApartFromTheScheduleIsFound) {
     for (json& j : d["journal"])
         if (j["debit"] == "611" && j["credit"] == "115") j["amount"] = j["amount"].get<long long>() - 10000;
     const std::vector<TFinding> found = FindingsOf({d});
-    ASSERT_EQ(Keys(found), (std::vector<FindingKey>{{Level::Warning, "減価償却費(損益計算書と製造原価)", 1830600, 1820600}}));
-    EXPECT_NE(found[0].What.find("減価償却費の計算"), std::string::npos) << found[0].What;
+    ASSERT_EQ(Keys(found),
+              (std::vector<FindingKey>{{Level::Warning, "減価償却費の計算(3ページ) 必要経費算入額の計", 1830600, 1820600}}));
+    EXPECT_NE(found[0].What.find("損益計算書と製造原価の減価償却費"), std::string::npos) << found[0].What;
+    EXPECT_EQ(FindingFigures(found[0]), "減価償却費の計算 1,830,600円 / 損益計算書と製造原価 1,820,600円 (差 -10,000円)");
 }
 
 // A spare expense line (its account) renamed beyond the item-name width, and a business
@@ -262,8 +265,12 @@ TEST_F(StatementReviewTest, ANameCutAtItsWidthAndACharacterShiftJisCannotHoldAre
     const std::vector<TFinding> found =
         FindingsOf({d}, {"ALTER TABLE ACCDEF1 ALTER SHOUGOU TYPE VARCHAR(60) CHARACTER SET OCTETS",
                          "UPDATE ACCDEF1 SET SHOUGOU = '山田製作所' || x'FF'"});
-    ASSERT_EQ(Keys(found), (std::vector<FindingKey>{{Level::Warning, "EIGYOUSYOTOKU/SONEKIKEISANSYO/KEIHI_YOBI1_KAMOKU", 20, 30},
-                                                    {Level::Warning, "KOMONSAKINAME", std::nullopt, std::nullopt}}));
+    // The place on the form first, the file's element second.
+    ASSERT_EQ(Keys(found), (std::vector<FindingKey>{{Level::Warning, "損益計算書(1ページ) 25行", 20, 30},
+                                                    {Level::Warning, "中間ファイル", std::nullopt, std::nullopt}}));
+    EXPECT_EQ(found[0].Element, "EIGYOUSYOTOKU/SONEKIKEISANSYO/KEIHI_YOBI1_KAMOKU");
+    EXPECT_EQ(FindingFigures(found[0]), "幅 20バイト / 実際 30バイト (超過 10バイト)");
+    EXPECT_EQ(found[1].Element, "KOMONSAKINAME");
     EXPECT_NE(found[0].What.find("「製造設備保守点検及び技能研修費」"), std::string::npos) << found[0].What;
     EXPECT_NE(found[0].What.find("「製造設備保守点検及び」"), std::string::npos) << found[0].What;
     EXPECT_NE(found[1].What.find("1 バイト"), std::string::npos) << found[1].What;
@@ -280,7 +287,7 @@ TEST_F(StatementReviewTest, WhatLeavesTheStatementEmptyIsNamed) {
     WriteFile(d, set.Record, builder::kEigyouSyotoku, demo_->Dir() / "out.xml");
     EXPECT_EQ(Keys(CheckStatement(*d.Staged())),
               (std::vector<FindingKey>{{Level::Warning, "決算書", std::nullopt, std::nullopt},
-                                       {Level::Warning, "減価償却費(損益計算書と製造原価)", 1830600, 0}}));
+                                       {Level::Warning, "減価償却費の計算(3ページ) 必要経費算入額の計", 1830600, 0}}));
 
     platform::TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     d.SyotokuSyurui = 0;

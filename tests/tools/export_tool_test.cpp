@@ -258,12 +258,9 @@ TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
         {{"--operator", "10", "--password-stdin", "--record", "1"}, "--output"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--output", "a.xml", "--income-kind", "5"}, "--income-kind"},
         {{"--frobnicate"}, "不明なオプションです: --frobnicate"},
-        {{"--operator", "10", "--password-stdin", "--record", "1", "--check", "--output", "a.xml"}, "--output は指定できません"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--check", "--preview"}, "同時に指定できません"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--output", "a.xml", "--format", "json"}, "--format"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--preview", "--format", "csv"}, "--format"},
-        {{"--operator", "10", "--password-stdin", "--record", "1", "--pdf", "k.pdf", "--output", "a.xml"},
-         "--pdf は中間ファイルを作成しないため"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--record", "3", "--output", "a.xml"},
          "--record が2回以上指定されています"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--output=a.xml", "--output", "b.xml"},
@@ -1011,9 +1008,9 @@ TEST_F(ExportToolTest, TheCheckExitsByWhatItFound) {
     r = run(1);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(r.out,
-              "警告: EIGYOUSYOTOKU/SONEKIKEISANSYO/KEIHI_YOBI1_KAMOKU: 「製造設備保守点検及び技能研修費」は 20 "
-              "バイトを超えるため「製造設備保守点検及び」に短縮されます。\n"
-              "    幅 20 バイト / 実際 30 バイト (超過 10 バイト)\n");
+              "警告: 損益計算書(1ページ) 25行 (EIGYOUSYOTOKU/SONEKIKEISANSYO/KEIHI_YOBI1_KAMOKU): "
+              "「製造設備保守点検及び技能研修費」は 20 バイトを超えるため「製造設備保守点検及び」に短縮されます。\n"
+              "    幅 20バイト / 実際 30バイト (超過 10バイト)\n");
 
     EXPECT_EQ(fs::exists(settings), settingsBefore) << "the check writes no linkage settings";
     if (settingsBefore) {
@@ -1028,7 +1025,20 @@ TEST_F(ExportToolTest, TheCheckExitsByWhatItFound) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(out));
     EXPECT_NE(r.err.find("決算書の確認で次の点が見つかりました。"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("KEIHI_YOBI1_KAMOKU: 「製造設備保守点検及び技能研修費」"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("KEIHI_YOBI1_KAMOKU): 「製造設備保守点検及び技能研修費」"), std::string::npos) << r.err;
+
+    // Checked and written in one run: the file is the statement checked, the
+    // export's own, and the findings are told once, on standard output.
+    const fs::path checked = dir_ / "checked.xml";
+    std::vector<std::string> args = check;
+    args.insert(args.end(), {"1", "--output", checked.string()});
+    r = Exec(args, "demo");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.out.find("「製造設備保守点検及び技能研修費」は 20 バイト"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("決算書の確認で"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadAll(checked) == ReadAll(out));
+    EXPECT_EQ(DataSetStatus(0), "1");
+    EXPECT_EQ(LoggedOnOperators(), 0);
 }
 
 // The preview's tables are aligned in display columns: a full-width
@@ -1091,6 +1101,15 @@ TEST_F(ExportToolTest, ThePdfIsWrittenAndNeverOverADatabase) {
     EXPECT_GE(test::PdfPageCount(written), 6);
     EXPECT_NE(written.find("/FontFile2"), std::string::npos);
     EXPECT_EQ(r.out, "");
+
+    // With --output the statement shown is also written.
+    const fs::path out = dir_ / "out.xml";
+    r = Exec({"--operator", "10", "--password-stdin", "--record", "1", "--pdf", (dir_ / "again.pdf").string(),
+              "--output", out.string()},
+             "demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(test::CompletePdf(ReadAll(dir_ / "again.pdf")));
+    EXPECT_EQ(ReadAll(out).rfind("<?xml", 0), 0u);
 
     const fs::path database = root_.Datasets[0].Database;
     const std::string before = ReadAll(database);
