@@ -171,9 +171,12 @@ TEST_F(StatementReviewTest, ThePreviewShowsTheFiguresOfTheFileForEveryDemoDataSe
                             const std::string text = Unescaped(ElementAt(under, field).text);
                             if (field.find('[') != std::string::npos) ++breakdownRowFields;
                             if (cell["kind"] == "amount") {
-                                const std::string section = Split(field).at(1);
-                                if (section == "SONEKIKEISANSYO" || section == "TUKIBETUURIAGESHIIRE" ||
-                                    section == "TAISYAKUTAISYOUHYO" || section == "SEIZOUGENKA")
+                                const std::string section = Split(field).at(1), element = Split(field).back();
+                                // The entries beside the lines (the interest on
+                                // land debt, the beef-cattle amount) are no staged slot.
+                                if ((section == "SONEKIKEISANSYO" || section == "TUKIBETUURIAGESHIIRE" ||
+                                     section == "TAISYAKUTAISYOUHYO" || section == "SEIZOUGENKA") &&
+                                    element != "FUSAIRISIGAKU" && element != "NIKUYOUGYUU_TOKUREI")
                                     ++statementFields;
                                 const long long value = cell["value"];
                                 byField[field] = value;
