@@ -27,7 +27,9 @@ using detail::Utf8;
 using Cell = TPreviewCell;
 using Kind = enum TPreviewCell::Kind;
 
-Cell TextCell(std::string text, std::string field = {}) { return {Kind::Text, std::move(text), 0, {}, std::move(field), {}}; }
+Cell TextCell(std::string text, std::string field = {}) {
+    return {Kind::Text, std::move(text), 0, {}, std::move(field), {}};
+}
 Cell NumberCell(long long n, std::string field = {}) {
     return {Kind::Number, std::to_string(n), n, {}, std::move(field), {}};
 }
@@ -153,7 +155,8 @@ private:
         t.Rows.push_back({TextCell("所得の種類"),
                           CodeCell(KindName(), std::to_string(s_.IncomeKind), "BASIC/SYOTOKUSYURUI")});
         if (s_.Ippan)
-            t.Rows.push_back({TextCell("加入団体名"), TextCell(Utf8(s_.Ippan->Rec.AO_KANYU), Field("OTHER", "KANYUUDANTAIMEI"))});
+            t.Rows.push_back({TextCell("加入団体名"),
+                              TextCell(Utf8(s_.Ippan->Rec.AO_KANYU), Field("OTHER", "KANYUUDANTAIMEI"))});
         if (s_.Nougyou)
             t.Rows.push_back({TextCell("農園名"), TextCell(Utf8(s_.Nougyou->Rec.AO_YAGO), Field("OTHER", "NOUENMEI"))});
         return t;
@@ -165,8 +168,8 @@ private:
         TPreviewTable notes{"付記", {"項目", "内容"}, {}};
         if (s_.Fudosan) {
             const auto& r = s_.Fudosan->Rec;
-            notes.Rows.push_back({TextCell("青色申告特別控除の種類"), DeductionKind(r.Koujo.KOUJOKUBUN, false,
-                                                                             Field("SONEKIKEISANSYO", "AOIROKOUJO_SENTAKU"))});
+            notes.Rows.push_back({TextCell("青色申告特別控除の種類"),
+                                  DeductionKind(r.Koujo.KOUJOKUBUN, false, Field("SONEKIKEISANSYO", "AOIROKOUJO_SENTAKU"))});
             notes.Rows.push_back({TextCell("土地等を取得するための負債の利子"),
                                   AmountCell(r.FUSAIRISI, Field("SONEKIKEISANSYO", "FUSAIRISIGAKU"))});
         } else if (s_.Nougyou) {
@@ -367,7 +370,8 @@ private:
     TPreviewTable AllowanceTable(const statements::TKasidaoreRec& kd, bool rateAndLimit) const {
         const std::string at = "KASIDAOREKURIIRE/";
         TPreviewTable t{"貸倒引当金繰入額の計算", {"項目", "内容"}, {}};
-        t.Rows.push_back({TextCell("個別評価による本年分繰入額"), AmountCell(kd.KURIIRE1, BreakdownField(at + "KOBETU_KURIIREGAKU"))});
+        t.Rows.push_back({TextCell("個別評価による本年分繰入額"),
+                          AmountCell(kd.KURIIRE1, BreakdownField(at + "KOBETU_KURIIREGAKU"))});
         t.Rows.push_back({TextCell("年末における一括評価による貸金等の合計額"),
                           AmountCell(kd.KURIIRE2, BreakdownField(at + "IKKATU_KURIIREGOUKEIGAKU"))});
         if (rateAndLimit) {
@@ -379,13 +383,15 @@ private:
             t.Rows.push_back({TextCell("一括評価による繰入限度額"),
                               AmountCell(kd.KURIIRE3, BreakdownField(at + "IKKATU_KURIIREGENDOGAKU"))});
         }
-        t.Rows.push_back({TextCell("一括評価による本年分繰入額"), AmountCell(kd.KURIIRE4, BreakdownField(at + "IKKATU_KURIIREGAKU"))});
+        t.Rows.push_back({TextCell("一括評価による本年分繰入額"),
+                          AmountCell(kd.KURIIRE4, BreakdownField(at + "IKKATU_KURIIREGAKU"))});
         return t;
     }
     TPreviewTable DeductionTable(const statements::TAoiroKoujoRec& koujo, bool zeroForOther) const {
         TPreviewTable t{"青色申告特別控除額の計算", {"項目", "内容"}, {}};
-        t.Rows.push_back({TextCell("青色申告特別控除の種類"),
-                          DeductionKind(koujo.KOUJOKUBUN, zeroForOther, BreakdownField("AOIROKOUJO/AOIROKOUJO_SENTAKU"))});
+        t.Rows.push_back(
+            {TextCell("青色申告特別控除の種類"),
+             DeductionKind(koujo.KOUJOKUBUN, zeroForOther, BreakdownField("AOIROKOUJO/AOIROKOUJO_SENTAKU"))});
         t.Rows.push_back({TextCell("不動産所得から差し引いた青色申告特別控除額"),
                           AmountCell(koujo.KOUJO6, BreakdownField("AOIROKOUJO/FUDOUSANSYOTOKU"))});
         return t;
@@ -491,7 +497,8 @@ private:
                          "家事・事業消費金額", "期末数量", "期末金額"},
                         {}};
         const auto& r = s_.Nougyou->Rec;
-        auto group = [&](const char* kind, std::string_view rowName, std::span<const statements::TSyunyuKingakuRec> rows) {
+        auto group = [&](const char* kind, std::string_view rowName,
+                         std::span<const statements::TSyunyuKingakuRec> rows) {
             int n = 0;
             for (const statements::TSyunyuKingakuRec& c : rows) {
                 const std::string row = Nth("SYUUNYUUKINGAKU", rowName, ++n);
@@ -584,7 +591,8 @@ private:
         }
         const auto& o = r.Yatoinin[4];
         const std::string at = "YATOININHI/SONOTA_";
-        AddFilled(t, {OthersCell(o.SIMEI, BreakdownField(at + "NINBUN")), NumberCell(o.NISUU, BreakdownField(at + "NISSUU")),
+        AddFilled(t, {OthersCell(o.SIMEI, BreakdownField(at + "NINBUN")),
+                      NumberCell(o.NISUU, BreakdownField(at + "NISSUU")),
                       AmountCell(o.SIKYU_GENKIN, BreakdownField(at + "GENKIN")),
                       AmountCell(o.SIKYU_GENBUTU, BreakdownField(at + "GENBUTU")),
                       AmountCell(o.GENSENZEIGAKU, BreakdownField(at + "GENSENZEIGAKU"))});
@@ -604,8 +612,9 @@ private:
             const std::string row = Nth("KAJUGYUUBAHIYOU", "KAJUGYUUBA_UTIWAKE", i);
             AddFilled(t, {TextCell(Utf8(k.MEISHOU1), BreakdownField(row + "MEISYOU_JOUDAN")),
                           TextCell(Utf8(k.MEISHOU2), BreakdownField(row + "MEISYOU_GEDAN")),
-                          DigitsDateCell(builder::EraDateText(k.SYUTOKUHIZUKE_YY, k.SYUTOKUHIZUKE_MM, k.SYUTOKUHIZUKE_DD),
-                                         BreakdownField(row + "SYUTOKU_NENGAPPI")),
+                          DigitsDateCell(
+                              builder::EraDateText(k.SYUTOKUHIZUKE_YY, k.SYUTOKUHIZUKE_MM, k.SYUTOKUHIZUKE_DD),
+                              BreakdownField(row + "SYUTOKU_NENGAPPI")),
                           AmountCell(k.ZENNENKURIKOSIGAKU, BreakdownField(row + "KURIKOSIGAKU")),
                           AmountCell(k.IKUSEI_SYUBYOUHI, BreakdownField(row + "SYUBYOUHI_TANETUKERYOU")),
                           AmountCell(k.IKUSEI_HIRYOUHI, BreakdownField(row + "HIRYOU_TOUKAHIYOU")),

@@ -73,7 +73,8 @@ TColumnNeeds Needs(const TPreviewTable& table, const QFont& font, const QFont& b
     const double em = fm.horizontalAdvance(QStringLiteral("国"));
     TColumnNeeds c{std::vector<double>(n, pad), std::vector<double>(n, pad), std::vector<bool>(n, false)};
     std::vector<double> heading(n, pad);
-    for (std::size_t i = 0; i < table.Columns.size(); ++i) heading[i] = fmBold.horizontalAdvance(Q(table.Columns[i])) + pad;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i)
+        heading[i] = fmBold.horizontalAdvance(Q(table.Columns[i])) + pad;
     for (const auto& row : table.Rows)
         for (std::size_t i = 0; i < row.size(); ++i) {
             c.Narrowest[i] = std::max(c.Narrowest[i], fm.horizontalAdvance(Q(row[i].Text)) + pad);
@@ -138,7 +139,8 @@ TTableSetting SetTable(const TPreviewTable& table, const QFont& base, const QPai
 // so the parts' rows line up.
 std::vector<TPreviewTable> SplitColumns(const TPreviewTable& table, const QFont& base, const QPaintDevice* device,
                                         double width) {
-    const TColumnNeeds c = Needs(table, Sized(base, kSplitSize, false), Sized(base, kSplitSize, true), device, kSplitSize);
+    const TColumnNeeds c =
+        Needs(table, Sized(base, kSplitSize, false), Sized(base, kSplitSize, true), device, kSplitSize);
     std::vector<std::vector<std::size_t>> parts;
     double used = width;
     for (std::size_t i = 1; i < c.Narrowest.size(); ++i) {
@@ -152,7 +154,8 @@ std::vector<TPreviewTable> SplitColumns(const TPreviewTable& table, const QFont&
     std::vector<TPreviewTable> out;
     for (const auto& columns : parts) {
         TPreviewTable part{out.empty() || table.Caption.empty() ? table.Caption : table.Caption + "（続き）", {}, {}};
-        for (std::size_t i : columns) part.Columns.push_back(i < table.Columns.size() ? table.Columns[i] : std::string());
+        for (std::size_t i : columns)
+            part.Columns.push_back(i < table.Columns.size() ? table.Columns[i] : std::string());
         for (const auto& row : table.Rows) {
             std::vector<TPreviewCell> cells;
             for (std::size_t i : columns) cells.push_back(i < row.size() ? row[i] : TPreviewCell{});
