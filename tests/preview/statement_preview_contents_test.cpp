@@ -145,6 +145,8 @@ TEST(StatementPreviewContents, EveryValueOfTheFileStandsInThePreviewAndItsPdf) {
             Leaves(report["DATA"], "", leaves);
             std::vector<std::string> texts;
             for (const TLeaf& leaf : leaves) {
+                // The file leaves a zero amount or count empty; every value it
+                // writes, a choice's code "0" included, is to be shown.
                 const bool filled = !leaf.Text.empty();
                 if (leaf.Path.rfind("BASIC/", 0) != 0) tables[TableOf(leaf.Path)] |= filled;
                 if (!filled || kNotShown.contains(leaf.Path)) continue;
