@@ -19,14 +19,21 @@ struct TPreviewCell {
     // What is shown: an amount with thousands separators, a date as the
     // statement prints it, a rate with its decimals, a text as it stands.
     std::string Text;
-    // Amount: whole yen; Number: the integer (months, life in years, ...).
+    // Amount: whole yen; Number: the integer (months, life in years, an area
+    // or quantity the file carries in whole units, ...).
     std::int64_t Value = 0;
-    // Date: ISO 8601 (yyyy-mm-dd); empty otherwise.
+    // Date: ISO 8601, yyyy-mm-dd, or yyyy-mm for a month (a contract period);
+    // empty otherwise.
     std::string Iso;
     // The linkage file element this value is written to, as a path of element
-    // names from the section ("Ippan/PL/Uriage"); empty when the file does not
-    // carry it (a caption, a figure computed only for reading).
+    // names below "DATA" ("EIGYOUSYOTOKU/SONEKIKEISANSYO/URIAGEKINGAKU", a
+    // repeated row as "ROW[n]"), or below the file's root for the basic facts
+    // ("BASIC/KOMONSAKINAME"); empty when the file does not carry it (a
+    // caption, a figure computed only for reading).
     std::string Field;
+    // A choice the file carries as a code ("1"), where Text says what it means
+    // ("65万円"); empty for every other cell.
+    std::string Code;
 
     // A figure, set right-aligned among the figures of its column.
     bool IsFigure() const { return Kind == Kind::Amount || Kind == Kind::Number || Kind == Kind::Decimal; }
@@ -50,10 +57,12 @@ struct TStatementPreview {
 
 struct TStagedStatement;
 
-// The staged statement as pages: profit and loss, monthly sales and
+// The staged statement as pages: the basic facts (name, period, income kind
+// and the statement's header entries), profit and loss, monthly sales and
 // purchases and cost of manufacturing where the statement has them, balance
-// sheet, breakdown tables, depreciation schedule. No pages when the income
-// kind writes no statement.
+// sheet, breakdown tables, depreciation schedule. Every value the file's data
+// section carries, and the basic facts a person reads, stand in a cell that
+// names its element. No pages when the income kind writes no statement.
 TStatementPreview BuildPreview(const TStagedStatement& staged);
 
 // The pages as aligned tables for a terminal: amounts and numbers to the
@@ -61,7 +70,8 @@ TStatementPreview BuildPreview(const TStagedStatement& staged);
 std::string PreviewAsText(const TStatementPreview& preview);
 
 // The pages as JSON: amounts and numbers as integers (whole yen), dates as
-// ISO 8601, each cell with the element it is written to ("field").
+// ISO 8601, each cell with the element it is written to ("field") and a
+// choice's code as the file carries it ("code").
 std::string PreviewAsJson(const TStatementPreview& preview);
 
 }  // namespace zr::exporter

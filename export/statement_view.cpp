@@ -86,6 +86,15 @@ TStatementView ViewOf(const TStagedStatement& s) {
         v.BalanceNames = kFudosanBalanceNames;
         v.AssetTitles = kFudosanAssetItemNames;
         v.LiabilityTitles = kFudosanLiabilityItemNames;
+        // The real-estate form prints every fixed line; the chart gives many
+        // of them no account.
+        v.AssetLabels = {{1, "現金"},           {2, "普通預金"},       {3, "定期預金"},     {4, "その他の預金"},
+                         {5, "受取手形"},       {6, "未収賃貸料"},     {7, "未収金"},       {8, "有価証券"},
+                         {9, "前払金"},         {10, "貸付金"},        {11, "建物"},        {12, "建物附属設備"},
+                         {13, "構築物"},        {14, "船舶"},          {15, "工具器具備品"}, {16, "土地"},
+                         {17, "借地権"},        {18, "公共施設負担金"}, {24, "事業主貸"}};
+        v.LiabilityLabels = {{1, "借入金"},   {2, "未払金"},   {3, "保証金・敷金"},
+                             {22, "事業主借"}, {23, "元入金"}, {24, "青色申告特別控除前の所得金額"}};
         v.IncomeLine = 21;
         v.Notes = rec.Note.First(25);
         v.NoteWidth = kFudosanNoteWidth;
@@ -102,6 +111,16 @@ TStatementView ViewOf(const TStagedStatement& s) {
         v.BalanceNames = kNougyouBalanceNames;
         v.AssetTitles = kNougyouAssetItemNames;
         v.LiabilityTitles = kNougyouLiabilityItemNames;
+        // The agricultural form prints every fixed line; the chart gives
+        // many of them no account.
+        v.AssetLabels = {{1, "現金"},     {2, "普通預金"},       {3, "定期預金"},       {4, "その他の預金"},
+                         {5, "売掛金"},   {6, "未収金"},         {7, "有価証券"},       {8, "農産物等"},
+                         {9, "未収穫農産物等"}, {10, "未成熟の果樹・牛馬等"}, {11, "肥料その他の貯蔵品"},
+                         {12, "前払金"},  {13, "貸付金"},        {14, "建物・構築物"},  {15, "農機具等"},
+                         {16, "果樹・牛馬等"}, {17, "土地"},     {18, "土地改良事業受益者負担金"}, {24, "事業主貸"}};
+        v.LiabilityLabels = {{1, "買掛金"},   {2, "借入金"},   {3, "未払金"},   {4, "前受金"},
+                             {5, "預り金"},   {14, "貸倒引当金"}, {22, "事業主借"}, {23, "元入金"},
+                             {24, "青色申告特別控除前の所得金額"}};
         v.IncomeLine = 46;
         v.Notes = rec.Note.First(rec.Note.Count);
         v.NoteWidth = kNougyouNoteWidth;

@@ -29,8 +29,11 @@ constexpr int kResolution = 720;
 constexpr double kUnitsPerPoint = kResolution / 72.0;
 constexpr double kMarginMm = 15;
 // The table text sizes tried in turn, largest first, until a table's columns
-// fit the sheet's width; at the smallest the text columns wrap.
+// fit the sheet's width with every cell on one line; a table that does not
+// fit even at the smallest is split into parts of its columns that fit at
+// kSplitSize.
 constexpr double kTableSizes[] = {9, 8, 7, 6};
+constexpr double kSplitSize = 8;
 constexpr double kCaptionSize = 10;
 constexpr double kTitleSize = 14;
 constexpr double kHeaderSize = 8;
@@ -46,73 +49,121 @@ QFont Sized(const QFont& base, double points, bool bold) {
     return font;
 }
 
-// How one table is set: its text size and column widths (device units).
-struct TTableSetting {
-    QFont Font, Bold;
-    std::vector<double> Widths;
-};
-
 std::size_t ColumnCount(const TPreviewTable& table) {
     std::size_t n = table.Columns.size();
     for (const auto& row : table.Rows) n = std::max(n, row.size());
     return n;
 }
 
-// Column widths between two bounds. At its widest a column holds its heading
-// and every cell on one line. At its narrowest a column of figures (amounts,
-// numbers, dates) still holds each figure on one line, as a figure must never
-// break, while its heading wraps down to four characters; a column of text
-// wraps down to six characters. A table wider than the sheet starts from the
-// narrowest widths and shares what is left in proportion to what each column
-// lacks; only when even the narrowest widths do not fit is a smaller size of
-// text tried, and at the smallest every column is narrowed alike.
+// The widths a table's columns need at a text size. At its widest a column
+// holds its heading and every cell on one line; at its narrowest every cell
+// still stands on one line, as a figure or a name broken over lines reads
+// wrongly, while the heading wraps down to four characters.
+struct TColumnNeeds {
+    std::vector<double> Widest, Narrowest;
+    std::vector<bool> Text;  // a column of text, which takes what the sheet has left
+    double Wide = 0, Narrow = 0;
+};
+
+TColumnNeeds Needs(const TPreviewTable& table, const QFont& font, const QFont& bold, const QPaintDevice* device,
+                   double size) {
+    const std::size_t n = ColumnCount(table);
+    const QFontMetricsF fm(font, device), fmBold(bold, device);
+    const double pad = Pt(size * 0.4) * 2;
+    const double em = fm.horizontalAdvance(QStringLiteral("国"));
+    TColumnNeeds c{std::vector<double>(n, pad), std::vector<double>(n, pad), std::vector<bool>(n, false)};
+    std::vector<double> heading(n, pad);
+    for (std::size_t i = 0; i < table.Columns.size(); ++i)
+        heading[i] = fmBold.horizontalAdvance(Q(table.Columns[i])) + pad;
+    for (const auto& row : table.Rows)
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            c.Narrowest[i] = std::max(c.Narrowest[i], fm.horizontalAdvance(Q(row[i].Text)) + pad);
+            if (row[i].Kind == TPreviewCell::Kind::Text) c.Text[i] = c.Text[i] || !row[i].Text.empty();
+        }
+    for (std::size_t i = 0; i < n; ++i) {
+        c.Widest[i] = std::max(c.Narrowest[i], heading[i]);
+        c.Narrowest[i] = std::max(c.Narrowest[i], std::min(heading[i], 4 * em + pad));
+        c.Wide += c.Widest[i];
+        c.Narrow += c.Narrowest[i];
+    }
+    return c;
+}
+
+// How one table is set: its text size and column widths (device units).
+// Fits is false when even the smallest size leaves a cell broken over lines;
+// the table is then split (SplitColumns).
+struct TTableSetting {
+    QFont Font, Bold;
+    std::vector<double> Widths;
+    bool Fits = true;
+};
+
+// The largest text size at which the table's columns fit the width with every
+// cell on one line: from their narrowest widths, what is left is shared in
+// proportion to what each column lacks of its widest. A table narrower than
+// the sheet gives the rest to its text columns, or to every column when it has
+// none. At the smallest size a table that does not fit has every column
+// narrowed alike.
 TTableSetting SetTable(const TPreviewTable& table, const QFont& base, const QPaintDevice* device, double width) {
     const std::size_t n = ColumnCount(table);
     TTableSetting setting;
     for (double size : kTableSizes) {
         setting.Font = Sized(base, size, false);
         setting.Bold = Sized(base, size, true);
-        const QFontMetricsF fm(setting.Font, device), fmBold(setting.Bold, device);
-        const double pad = Pt(size * 0.4) * 2;
-        const double em = fm.horizontalAdvance(QStringLiteral("国"));
-        std::vector<double> widest(n, pad), narrowest(n, pad), heading(n, pad);
-        std::vector<bool> text(n, false);
-        for (std::size_t i = 0; i < table.Columns.size(); ++i)
-            heading[i] = fmBold.horizontalAdvance(Q(table.Columns[i])) + pad;
-        for (const auto& row : table.Rows)
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const double cell = fm.horizontalAdvance(Q(row[i].Text)) + pad;
-                widest[i] = std::max(widest[i], cell);
-                if (row[i].Kind == TPreviewCell::Kind::Text) text[i] = text[i] || !row[i].Text.empty();
-                else narrowest[i] = std::max(narrowest[i], cell);
-            }
-        double wide = 0, narrow = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            widest[i] = std::max(widest[i], heading[i]);
-            narrowest[i] = std::max(narrowest[i], std::min(widest[i], (text[i] ? 6 : 4) * em + pad));
-            wide += widest[i];
-            narrow += narrowest[i];
-        }
+        const TColumnNeeds c = Needs(table, setting.Font, setting.Bold, device, size);
         const bool smallest = size == kTableSizes[std::size(kTableSizes) - 1];
-        if (narrow > width && !smallest) continue;
-        setting.Widths = widest;
-        if (wide > width) {
+        if (c.Narrow > width && !smallest) continue;
+        setting.Fits = c.Narrow <= width;
+        setting.Widths = c.Widest;
+        if (c.Wide > width) {
             for (std::size_t i = 0; i < n; ++i)
-                setting.Widths[i] = narrow > width ? narrowest[i] * width / narrow
-                                                   : narrowest[i] + (width - narrow) * (widest[i] - narrowest[i]) /
-                                                                        (wide - narrow);
+                setting.Widths[i] = c.Narrow > width ? c.Narrowest[i] * width / c.Narrow
+                                                     : c.Narrowest[i] + (width - c.Narrow) *
+                                                                            (c.Widest[i] - c.Narrowest[i]) /
+                                                                            (c.Wide - c.Narrow);
         } else {
-            // A table narrower than the sheet gives the rest to its text
-            // columns, or to every column when it has none.
             double spread = 0;
-            for (std::size_t i = 0; i < n; ++i) spread += text[i] ? widest[i] : 0;
+            for (std::size_t i = 0; i < n; ++i) spread += c.Text[i] ? c.Widest[i] : 0;
             for (std::size_t i = 0; i < n; ++i)
-                if (spread <= 0) setting.Widths[i] = widest[i] * width / wide;
-                else if (text[i]) setting.Widths[i] += (width - wide) * widest[i] / spread;
+                if (spread <= 0) setting.Widths[i] = c.Widest[i] * width / c.Wide;
+                else if (c.Text[i]) setting.Widths[i] += (width - c.Wide) * c.Widest[i] / spread;
         }
         break;
     }
     return setting;
+}
+
+// A table too wide for the sheet as parts of its columns, each as wide as
+// fits at kSplitSize, each led by the first column (what names the row) and
+// the parts after the first captioned as continued. Rows empty in a part stay,
+// so the parts' rows line up.
+std::vector<TPreviewTable> SplitColumns(const TPreviewTable& table, const QFont& base, const QPaintDevice* device,
+                                        double width) {
+    const TColumnNeeds c =
+        Needs(table, Sized(base, kSplitSize, false), Sized(base, kSplitSize, true), device, kSplitSize);
+    std::vector<std::vector<std::size_t>> parts;
+    double used = width;
+    for (std::size_t i = 1; i < c.Narrowest.size(); ++i) {
+        if (used + c.Narrowest[i] > width) {
+            parts.push_back({0});
+            used = c.Narrowest[0];
+        }
+        parts.back().push_back(i);
+        used += c.Narrowest[i];
+    }
+    std::vector<TPreviewTable> out;
+    for (const auto& columns : parts) {
+        TPreviewTable part{out.empty() || table.Caption.empty() ? table.Caption : table.Caption + "（続き）", {}, {}};
+        for (std::size_t i : columns)
+            part.Columns.push_back(i < table.Columns.size() ? table.Columns[i] : std::string());
+        for (const auto& row : table.Rows) {
+            std::vector<TPreviewCell> cells;
+            for (std::size_t i : columns) cells.push_back(i < row.size() ? row[i] : TPreviewCell{});
+            part.Rows.push_back(std::move(cells));
+        }
+        out.push_back(std::move(part));
+    }
+    return out;
 }
 
 // Lays the preview out on A4 sheets and, with a painter, draws it. The same
@@ -245,6 +296,12 @@ private:
     // sheet under the caption and headings again.
     void WriteTable(const QString& pageTitle, const TPreviewTable& table) {
         const TTableSetting s = SetTable(table, base_, &writer_, width_);
+        if (!s.Fits && ColumnCount(table) > 2) {
+            if (const auto parts = SplitColumns(table, base_, &writer_, width_); parts.size() > 1) {
+                for (const TPreviewTable& part : parts) WriteTable(pageTitle, part);
+                return;
+            }
+        }
         const double pad = Pt(s.Font.pointSizeF() * 0.4);
         const QString caption = Q(table.Caption);
         const double heading = s.Widths.empty() || table.Columns.empty() ? 0 : HeadingHeight(table, s, pad);

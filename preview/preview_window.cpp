@@ -140,8 +140,15 @@ QTableWidget* TPreviewWindow::TableWidget(const exporter::TPreviewTable& table) 
     widget->setSelectionMode(QAbstractItemView::SingleSelection);
     widget->setTabKeyNavigation(false);  // Tab goes on to the next table
     widget->verticalHeader()->hide();
+    // A heading with a qualifier in brackets ("賃貸料（月額）") takes two lines, so
+    // that the wide breakdown tables keep their columns as narrow as their cells.
     QStringList headings;
-    for (const auto& heading : table.Columns) headings << Q(heading);
+    for (const auto& heading : table.Columns) {
+        QString text = Q(heading);
+        if (const qsizetype bracket = text.indexOf(QStringLiteral("（")); bracket > 0)
+            text.insert(bracket, QLatin1Char('\n'));
+        headings << text;
+    }
     widget->setHorizontalHeaderLabels(headings);
     for (int r = 0; r < int(table.Rows.size()); ++r)
         for (int c = 0; c < int(table.Rows[r].size()); ++c) {

@@ -492,8 +492,8 @@ TEST_P(ExportRunnerTest, TheStatementIsStagedOnAWorkerThreadWithoutAFileOrAWord)
     EXPECT_TRUE(review.Findings.empty());
     std::vector<std::string> titles;
     for (const TPreviewPage& p : review.Preview.Pages) titles.push_back(p.Title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"損益計算書", "月別売上(収入)金額及び仕入金額", "製造原価の計算",
-                                                "貸借対照表", "内訳", "減価償却費の計算"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"基本情報", "損益計算書", "月別売上(収入)金額及び仕入金額",
+                                                "製造原価の計算", "貸借対照表", "内訳", "減価償却費の計算"}));
     EXPECT_FALSE(fs::exists(out));
 
     TExportRunner::TWriteOutcome written;

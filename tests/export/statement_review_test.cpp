@@ -26,6 +26,7 @@
 #include "support/demo_environment.h"
 #include "support/embedded.h"
 #include "support/message_recorder.h"
+#include "support/preview_cells.h"
 
 namespace zr::exporter {
 namespace {
@@ -165,18 +166,23 @@ TEST_F(StatementReviewTest, ThePreviewShowsTheFiguresOfTheFileForEveryDemoDataSe
                         for (const json& cell : row) {
                             if (!cell.contains("field")) continue;
                             const std::string field = cell["field"];
-                            const std::string text = Unescaped(ElementAt(report["DATA"], field).text);
+                            // The basic facts lie beside the data section.
+                            const XmlNode& under = field.rfind("BASIC/", 0) == 0 ? report : report["DATA"];
+                            const std::string text = Unescaped(ElementAt(under, field).text);
                             if (field.find('[') != std::string::npos) ++breakdownRowFields;
                             if (cell["kind"] == "amount") {
-                                const std::string section = Split(field).at(1);
-                                if (section == "SONEKIKEISANSYO" || section == "TUKIBETUURIAGESHIIRE" ||
-                                    section == "TAISYAKUTAISYOUHYO" || section == "SEIZOUGENKA")
+                                const std::string section = Split(field).at(1), element = Split(field).back();
+                                // The entries beside the lines (the interest on
+                                // land debt, the beef-cattle amount) are no staged slot.
+                                if ((section == "SONEKIKEISANSYO" || section == "TUKIBETUURIAGESHIIRE" ||
+                                     section == "TAISYAKUTAISYOUHYO" || section == "SEIZOUGENKA") &&
+                                    element != "FUSAIRISIGAKU" && element != "NIKUYOUGYUU_TOKUREI")
                                     ++statementFields;
                                 const long long value = cell["value"];
                                 byField[field] = value;
                                 EXPECT_EQ(text, value == 0 ? "" : std::to_string(value)) << field;
                             } else {
-                                EXPECT_EQ(text, cell["text"]) << field;
+                                EXPECT_EQ(test::ComparableFileText(text, cell), test::FileTextOf(cell)) << field;
                             }
                         }
             // Every staged amount is shown with its element; the cost of

@@ -13,15 +13,15 @@ using exporter::TPreviewPage;
 using exporter::TPreviewTable;
 using exporter::TStatementPreview;
 
-inline TPreviewCell Text(std::string text) { return {TPreviewCell::Kind::Text, std::move(text), 0, {}, {}}; }
+inline TPreviewCell Text(std::string text) { return {TPreviewCell::Kind::Text, std::move(text), 0, {}, {}, {}}; }
 inline TPreviewCell Yen(long long value, std::string shown, std::string field = {}) {
-    return {TPreviewCell::Kind::Amount, std::move(shown), value, {}, std::move(field)};
+    return {TPreviewCell::Kind::Amount, std::move(shown), value, {}, std::move(field), {}};
 }
 inline TPreviewCell Count(long long value) {
-    return {TPreviewCell::Kind::Number, std::to_string(value), value, {}, {}};
+    return {TPreviewCell::Kind::Number, std::to_string(value), value, {}, {}, {}};
 }
 inline TPreviewCell Day(std::string iso, std::string shown) {
-    return {TPreviewCell::Kind::Date, std::move(shown), 0, std::move(iso), {}};
+    return {TPreviewCell::Kind::Date, std::move(shown), 0, std::move(iso), {}, {}};
 }
 
 // Two pages as a sole proprietor's statement shows them: the profit and loss

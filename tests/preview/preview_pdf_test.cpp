@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontInfo>
 
 #include "preview_fixture.h"
 #include "support/files.h"
+#include "support/pdf_text.h"
 #include "support/temp_dir.h"
 
 namespace zr::test {
@@ -57,6 +60,34 @@ TEST(PreviewPdf, ALongTableFlowsOntoFurtherSheets) {
         EXPECT_TRUE(CompletePdf(pdf));
         EXPECT_EQ(PdfPageCount(pdf), sheets);
     }
+}
+
+// A table wider than the sheet even in the smallest type goes on in parts of
+// its columns, each led by the column that names the row: every heading and
+// every cell can be read back whole, and the row's name stands once a part.
+TEST(PreviewPdf, ATableTooWideForTheSheetIsSplitIntoPartsOfItsColumns) {
+    TStatementPreview p{"令和6年分 不動産所得の収入の内訳", {}};
+    TPreviewTable wide{"不動産所得の収入の内訳", {"賃借人"}, {{Text("株式会社みどり野フードサービス")}}};
+    for (int c = 1; c <= 24; ++c) {
+        wide.Columns.push_back("列" + std::to_string(c));
+        wide.Rows[0].push_back(Yen(1000000000LL * c + 123456789, std::to_string(c) + ",123,456,789"));
+    }
+    p.Pages = {{"内訳", {wide}}};
+    TempDir dir;
+    std::string error;
+    ASSERT_EQ(WritePreviewPdf(p, dir / "wide.pdf", error), 1) << error;
+    std::string text = PdfText(dir / "wide.pdf");
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    for (int c = 1; c <= 24; ++c) {
+        EXPECT_NE(text.find("列" + std::to_string(c)), std::string::npos) << c;
+        EXPECT_NE(text.find(std::to_string(c) + ",123,456,789"), std::string::npos) << c;
+    }
+    std::size_t parts = 0;
+    for (std::size_t at = text.find("株式会社みどり野フードサービス"); at != std::string::npos;
+         at = text.find("株式会社みどり野フードサービス", at + 1))
+        ++parts;
+    EXPECT_GE(parts, 2u);
+    EXPECT_NE(text.find("不動産所得の収入の内訳（続き）"), std::string::npos);
 }
 
 // A write that fails says where and why, leaves no file and no temporary file

@@ -1078,7 +1078,8 @@ TEST_F(ExportToolTest, ThePreviewAlignsFullWidthTextAndPrintsJson) {
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json preview = nlohmann::json::parse(r.out);
     EXPECT_EQ(preview["title"], "山田製作所 2024/01/01～2024/12/31 営業所得用");
-    const nlohmann::json& sales = preview["pages"][0]["tables"][0]["rows"][0][2];
+    ASSERT_EQ(preview["pages"][1]["title"], "損益計算書");
+    const nlohmann::json& sales = preview["pages"][1]["tables"][0]["rows"][0][2];
     EXPECT_EQ(sales["value"], 34041000);
     EXPECT_TRUE(sales["value"].is_number_integer());
     EXPECT_EQ(sales["field"], "EIGYOUSYOTOKU/SONEKIKEISANSYO/URIAGEKINGAKU");
