@@ -358,6 +358,23 @@ TEST_P(Firebird, CallsProcedures) {
 TEST_P(Firebird, ReusesPreparedStatementsAndStillChangesMetadata) {
     test_.Run({"CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(10))",
                "INSERT INTO R VALUES (1, 'one')", "INSERT INTO R VALUES (2, 'two')"});
+    // The engine's own record of the statements this connection holds
+    // prepared, by their identifiers: a statement taken again keeps its
+    // identifier, one prepared anew gets another. Each look is a transaction
+    // of its own, as the monitoring tables stand still within one.
+    const auto preparedIds = [&] {
+        Transaction look(Db(), Transaction::Kind::Concurrency);
+        look.Start();
+        Statement q(look, "SELECT MON$STATEMENT_ID AS ID FROM MON$STATEMENTS "
+                          "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING 'FROM R WHERE' "
+                          "AND MON$SQL_TEXT NOT CONTAINING 'MON$STATEMENTS'");  // not this look itself
+        std::vector<std::int64_t> ids;
+        while (q.Fetch()) ids.push_back(q.AsInt("ID"));
+        q.Close();
+        look.Commit();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
     Transaction t(Db(), kReadCommitted);
     t.Start();
     auto text = [&](int id) {
@@ -366,8 +383,11 @@ TEST_P(Firebird, ReusesPreparedStatementsAndStillChangesMetadata) {
         return q.Fetch() ? q.AsString("TXT") : std::string("-");
     };
     EXPECT_EQ(text(1), "one");
+    const std::vector<std::int64_t> first = preparedIds();
+    ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(text(2), "two");
     EXPECT_EQ(text(3), "-");
+    EXPECT_EQ(preparedIds(), first) << "the statement is taken again, not prepared anew";
     {
         Statement a(t, "SELECT TXT FROM R WHERE ID=:ID");
         Statement b(t, "SELECT TXT FROM R WHERE ID=:ID");
@@ -377,6 +397,10 @@ TEST_P(Firebird, ReusesPreparedStatementsAndStillChangesMetadata) {
         ASSERT_TRUE(b.Fetch());
         EXPECT_EQ(a.AsString("TXT"), "one");
         EXPECT_EQ(b.AsString("TXT"), "two");
+        // Two at once: the one kept and a second one.
+        const std::vector<std::int64_t> both = preparedIds();
+        ASSERT_EQ(both.size(), 2u);
+        EXPECT_TRUE(std::find(both.begin(), both.end(), first[0]) != both.end());
     }
     {
         Statement upd(t, "UPDATE R SET TXT=:TXT WHERE ID<=:ID");
@@ -397,6 +421,9 @@ TEST_P(Firebird, ReusesPreparedStatementsAndStillChangesMetadata) {
         EXPECT_EQ(q.AsInt("N"), 20);
     }
     EXPECT_EQ(text(2), "x");
+    // The statements kept before the change were let go: this one is new.
+    const std::vector<std::int64_t> after = preparedIds();
+    EXPECT_TRUE(std::find(after.begin(), after.end(), first[0]) == after.end());
     t.Commit();
     // A new connection prepares anew.
     Db().Disconnect();

@@ -176,10 +176,18 @@ TEST(BaseForm, FreedWhenClosedUnlessManualFree) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(freed.isNull());
 
+    // Watched through a guarded pointer: a form freed against its manual-free
+    // setting fails the test instead of crashing it.
     auto kept = MakeForm(TBorderStyle::Dialog);
+    const QPointer<TBSDI> watch = kept.get();
     kept->show();
     kept->accept();
+    QTest::qWait(10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (watch.isNull()) {
+        (void)kept.release();  // already gone: not to be freed twice
+        FAIL() << "a manual-free form was freed when it closed";
+    }
     EXPECT_FALSE(kept->isVisible());  // still there to be asked
 }
 
