@@ -863,10 +863,12 @@ protected:
         Env().LogDir = temp_.Path();
         params_.Database = (temp_ / ("tb-" + std::to_string(getpid()) + ".fdb")).string();
         params_.User = "TAVELO";
+        // The embedded engine is part of the program: a database it cannot
+        // create is a failure, never a skip that a run would not notice.
         try {
             db_.Create(params_);
         } catch (const std::exception& e) {
-            GTEST_SKIP() << "no embedded Firebird here: " << e.what();
+            FAIL() << "the embedded engine could not create the test database: " << e.what();
         }
     }
     void TearDown() override {

@@ -586,18 +586,49 @@ TEST_F(DemoStatement, AStoreTakesTheBalanceFromItsReadingAheadWhenGivenOne) {
     EXPECT_TRUE(messages_.entries.empty());
 }
 
-// A procedure that would run for minutes: stopping the reading ahead cancels
-// it on the server instead of waiting for it (or for the stop's own limit of
-// five seconds), and the reading afterwards is the procedure's as usual.
+// A procedure that would run for minutes, counting its progress in a
+// sequence (which every connection sees at once): stopping the reading ahead
+// cancels it on the server instead of waiting for it (or for the stop's own
+// limit of five seconds), so that it counts no further; and the reading
+// ahead after that is the procedure's as usual.
 TEST_F(DemoStatement, StoppingAReadingAheadCancelsItsProcedure) {
-    Exec({"CREATE OR ALTER PROCEDURE SP_SISANHYO_KESSAN (TAX INTEGER, ZENTAX INTEGER) RETURNS (KCODE VARCHAR(10)) "
-          "AS DECLARE VARIABLE I BIGINT = 0; BEGIN WHILE (I < 10000000000) DO I = I + 1; KCODE = 'X'; SUSPEND; END"});
+    Exec({"CREATE SEQUENCE G_PROGRESS",
+          "CREATE OR ALTER PROCEDURE SP_SISANHYO_KESSAN (TAX INTEGER, ZENTAX INTEGER) RETURNS (KCODE VARCHAR(10)) "
+          "AS DECLARE VARIABLE I BIGINT = 0; DECLARE VARIABLE P BIGINT; BEGIN "
+          "WHILE (I < 10000000000) DO BEGIN I = I + 1; IF (MOD(I, 10000) = 0) THEN P = GEN_ID(G_PROGRESS, 1); END "
+          "KCODE = 'X'; SUSPEND; END"});
+    const auto progress = [] {
+        db::Transaction& tr = DM().IBTransactionDAT;
+        tr.Start();
+        db::Statement q(tr, "SELECT GEN_ID(G_PROGRESS, 0) FROM RDB$DATABASE");
+        q.Fetch();
+        const std::int64_t n = q.AsInt(0);
+        q.Close();
+        tr.Commit();
+        return n;
+    };
     prefetch_.Start(0, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (progress() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(progress(), 0) << "the procedure never started";
+
     const auto start = std::chrono::steady_clock::now();
     prefetch_.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_FALSE(prefetch_.Take(0, 0));
+    const std::int64_t stopped = progress();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(progress(), stopped) << "the procedure still runs on the server";
+
+    Exec({"CREATE OR ALTER PROCEDURE SP_SISANHYO_KESSAN (TAX INTEGER, ZENTAX INTEGER) RETURNS (KCODE VARCHAR(10)) "
+          "AS BEGIN KCODE = 'Y'; SUSPEND; END"});
+    prefetch_.Start(0, 0);
+    std::optional<ledger::TSettlementRows> rows = prefetch_.Take(0, 0);
+    ASSERT_TRUE(rows && rows->Balances) << "no reading after the cancelled one";
+    ASSERT_TRUE(rows->Balances->Next());
+    EXPECT_EQ(rows->Balances->Text("KCODE"), "Y");
+    EXPECT_FALSE(rows->Balances->Next());
 }
 
 }  // namespace
