@@ -10,6 +10,7 @@
 #include "preview_fixture.h"
 #include "support/files.h"
 #include "support/pdf_text.h"
+#include "support/preview_sheets.h"
 #include "support/temp_dir.h"
 
 namespace zr::test {
@@ -34,10 +35,15 @@ TEST(PreviewPdf, EachPreviewPageStartsASheetAndTheJapaneseFontIsEmbedded) {
     EXPECT_EQ(PdfPageCount(pdf), 2);
     EXPECT_TRUE(pdf.find("/FontFile2") != std::string::npos || pdf.find("/FontFile ") != std::string::npos);
     EXPECT_NE(pdf.find("IPAGothic"), std::string::npos);
+    // Read back: each page on its own sheet with every caption, heading and cell.
+    for (const std::string& miss : PreviewMissingFromPdf(TwoPagePreview(), dir / "kessan.pdf")) ADD_FAILURE() << miss;
 
     // A preview without pages still gives a sheet with its title.
     EXPECT_EQ(WritePreviewPdf(exporter::TStatementPreview{"空", {}}, dir / "empty.pdf", error), 1) << error;
     EXPECT_EQ(PdfPageCount(ReadAll(dir / "empty.pdf")), 1);
+    const std::vector<std::string> empty = PdfSheetTexts(dir / "empty.pdf");
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_NE(empty[0].find("空"), std::string::npos);
 }
 
 // A long table goes on over as many sheets as its rows need: every sheet
@@ -59,6 +65,19 @@ TEST(PreviewPdf, ALongTableFlowsOntoFurtherSheets) {
         const std::string pdf = ReadAll(file);
         EXPECT_TRUE(CompletePdf(pdf));
         EXPECT_EQ(PdfPageCount(pdf), sheets);
+        // Each sheet holds its share of the rows (every row shows 1,000,000
+        // yen of sales) under the repeated headings.
+        const std::vector<std::string> texts = PdfSheetTexts(file);
+        ASSERT_EQ(int(texts.size()), sheets);
+        for (int s = 0; s < sheets; ++s) {
+            int shown = 0;
+            for (std::size_t at = texts[s].find("1,000,000"); at != std::string::npos;
+                 at = texts[s].find("1,000,000", at + 1))
+                ++shown;
+            EXPECT_EQ(shown, s + 1 < sheets ? perSheet : rows - (sheets - 1) * perSheet) << "sheet " << s + 1;
+            EXPECT_NE(texts[s].find("売上(収入)金額"), std::string::npos) << "sheet " << s + 1;
+        }
+        for (const std::string& miss : PreviewMissingFromPdf(LongTable(rows), file)) ADD_FAILURE() << miss;
     }
 }
 

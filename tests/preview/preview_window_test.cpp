@@ -17,6 +17,7 @@
 #include "preview_fixture.h"
 #include "support/files.h"
 #include "support/message_recorder.h"
+#include "support/preview_sheets.h"
 #include "support/temp_dir.h"
 
 namespace zr::test {
@@ -192,6 +193,7 @@ TEST_F(PreviewWindowTest, SaveButtonWritesThePdfChosenInTheSaveDialog) {
     EXPECT_TRUE(CompletePdf(pdf));
     EXPECT_EQ(PdfPageCount(pdf), 2);
     EXPECT_NE(pdf.find("/FontFile"), std::string::npos);
+    for (const std::string& miss : PreviewMissingFromPdf(window_.Preview(), dir_ / "kessan.pdf")) ADD_FAILURE() << miss;
     EXPECT_TRUE(window_.findChild<QLabel*>(QStringLiteral("SavedLabel"))->text().contains(QStringLiteral("kessan.pdf")));
     EXPECT_TRUE(window_.isVisible());
 }

@@ -30,15 +30,17 @@ inline std::filesystem::path PdfToTextProgram() {
     return {};
 }
 
-// Runs "pdftotext -layout -enc UTF-8" on the file and returns its text.
-// Throws when pdftotext is missing (scripts/setup.sh installs poppler-utils)
-// or does not read the file.
-inline std::string PdfText(const std::filesystem::path& pdf) {
+// Runs "pdftotext -layout -enc UTF-8" on the file and returns its text; not
+// laid out (raw), the text comes in the order it was drawn, so that a heading
+// wrapped over two lines reads on. Throws when pdftotext is missing
+// (scripts/setup.sh installs poppler-utils) or does not read the file.
+inline std::string PdfText(const std::filesystem::path& pdf, bool laidOut = true) {
     const std::filesystem::path program = PdfToTextProgram();
     if (program.empty())
         throw std::runtime_error("pdftotext is not installed (poppler-utils; scripts/setup.sh installs it)");
     const std::filesystem::path out = pdf.string() + ".txt";
-    std::vector<std::string> args{program.string(), "-layout", "-enc", "UTF-8", pdf.string(), out.string()};
+    std::vector<std::string> args{program.string(), laidOut ? "-layout" : "-raw", "-enc", "UTF-8", pdf.string(),
+                                  out.string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -57,6 +59,19 @@ inline std::string PdfText(const std::filesystem::path& pdf) {
     in.close();
     std::filesystem::remove(out);
     return text.str();
+}
+
+// The text of each sheet, in the order it was drawn and without blanks and
+// line ends: pdftotext ends every sheet with a form feed, and a text wrapped
+// in its cell then reads as one.
+inline std::vector<std::string> PdfSheetTexts(const std::filesystem::path& pdf) {
+    std::vector<std::string> sheets(1);
+    for (char c : PdfText(pdf, false)) {
+        if (c == '\f') sheets.emplace_back();
+        else if (c != ' ' && c != '\n') sheets.back() += c;
+    }
+    if (sheets.back().empty()) sheets.pop_back();
+    return sheets;
 }
 
 }  // namespace zr::test
