@@ -1,7 +1,11 @@
 #include "controls/wizard.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
 namespace zr::controls {
 
@@ -11,6 +15,97 @@ TxWizard::TxWizard(QWidget* parent) : QStackedWidget(parent) {
         UpdateButtons();
         emit PageChanged();
     });
+    // Enter reaches the window only when no control took it; the modal
+    // windows come and go anywhere in the application.
+    qApp->installEventFilter(this);
+}
+
+void TxWizard::showEvent(QShowEvent* event) {
+    QStackedWidget::showEvent(event);
+    // The person works from the keyboard from the first moment: the focused
+    // control shows its focus frame without waiting for a Tab.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+bool TxWizard::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (watched == window() && EnterPressed(static_cast<QKeyEvent*>(event))) return true;
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(watched);
+                if (w->isWindow() && w->isModal() && w != window()) {
+                    if (event->type() == QEvent::Show) ModalShown(w);
+                    else ModalHidden(w);
+                }
+            }
+            break;
+        default: break;
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+bool TxWizard::EnterPressed(QKeyEvent* key) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (key->isAutoRepeat()) {
+        // Held down, it would run through the pages and start the run.
+        key->accept();
+        return true;
+    }
+    QPushButton* press = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (press && press->window() != window()) press = nullptr;
+    if (!press) press = next_;
+    if (!press || !press->isVisible() || !press->isEnabled()) return false;
+    key->accept();
+    press->click();
+    return true;
+}
+
+void TxWizard::ModalShown(QWidget* modal) {
+    shownOver_.erase(std::remove_if(shownOver_.begin(), shownOver_.end(),
+                                    [modal](const auto& entry) { return !entry.first || entry.first == modal; }),
+                     shownOver_.end());
+    QWidget* active = QApplication::activeWindow();
+    shownOver_.emplace_back(modal, active != modal ? active : nullptr);
+    // A dialog over the wizard draws its focus from the start too.
+    if (window()->isVisible()) modal->setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void TxWizard::ModalHidden(QWidget* modal) {
+    std::vector<QPointer<QWidget>> candidates;
+    if (QWidget* parent = modal->parentWidget()) candidates.emplace_back(parent->window());
+    for (auto it = shownOver_.begin(); it != shownOver_.end(); ++it) {
+        if (it->first != modal) continue;
+        candidates.push_back(it->second);
+        shownOver_.erase(it);
+        break;
+    }
+    candidates.emplace_back(window());
+    // Later: the window system and the code that ran the dialog come first.
+    QTimer::singleShot(0, this, [this, hidden = QPointer<QWidget>(modal), candidates] {
+        GiveActivationBack(hidden, candidates);
+    });
+}
+
+void TxWizard::GiveActivationBack(const QPointer<QWidget>& hidden, const std::vector<QPointer<QWidget>>& candidates) {
+    // A window manager (or the person) has given the activation to a window already.
+    if (QWidget* active = QApplication::activeWindow(); active && active != hidden && active->isVisible()) return;
+    QWidget* target = nullptr;
+    for (const QPointer<QWidget>& w : candidates) {
+        // A window under a progress dialog is disabled; the progress dialog hands it back itself.
+        if (w && w != hidden && w->isVisible() && w->isEnabled() && !w->isMinimized()) {
+            target = w;
+            break;
+        }
+    }
+    if (!target) return;
+    // Another modal window has come up meanwhile: the keyboard is its own.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != hidden && modal != target) return;
+    target->raise();
+    target->activateWindow();
 }
 
 QWidget* TxWizard::AddPage(const QString& name, QWidget* page) {
@@ -59,10 +154,16 @@ void TxWizard::SetBackButton(QPushButton* back) {
 }
 
 void TxWizard::SetNextButton(QPushButton* next) {
-    if (next_) disconnect(next_, &QPushButton::clicked, this, &TxWizard::Next);
+    if (next_) {
+        disconnect(next_, &QPushButton::clicked, this, &TxWizard::Next);
+        next_->setDefault(false);
+    }
     next_ = next;
     if (!next_) return;
     connect(next_, &QPushButton::clicked, this, &TxWizard::Next);
+    // Enter presses it wherever else the focus is; drawn as the default
+    // button, it looks apart from the focused one.
+    next_->setDefault(true);
     next_->setText(count() == 1 ? NextButtonFinCap : NextButtonCap);
 }
 
