@@ -104,7 +104,8 @@ void TxWizard::GiveActivationBack(const QPointer<QWidget>& hidden, const std::ve
     if (!target) return;
     // Another modal window has come up meanwhile: the keyboard is its own.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != hidden && modal != target) return;
-    target->raise();
+    // Activation alone: the window is already in view once the dialog over it
+    // is gone, and raising it unasked would cover a window shown over it.
     target->activateWindow();
 }
 

@@ -135,10 +135,11 @@ protected:
                                            << ", focus: " << name(QApplication::focusWidget())
                                            << ", expected: " << name(expected);
     }
-    // A key on the wizard's focused control as the person presses it; the
-    // window is not activated for it.
-    static void Key(TForm1& form, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
-        QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, key, mods);
+    // A key on the wizard's focused control as the person presses it, once
+    // the wizard has the keyboard (it is not activated for it).
+    void Key(TForm1& form, Qt::Key key) {
+        EXPECT_TRUE(KeyboardOn(form)) << "on page " << Page(form).toStdString();
+        QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, key);
     }
     // Answers, once it has the keyboard, a message box with Esc (its safe
     // answer) and a save dialog with the next file name queued; the preview
@@ -166,7 +167,7 @@ protected:
                     pdfAsked_ = true;
                     QTest::keyClick(focus, Qt::Key_P, Qt::AltModifier);
                     waited_.start();
-                } else if (keyboard && QApplication::activeWindow() == preview) {
+                } else if (keyboard && QApplication::activeWindow() == preview && fs::exists(pdf_)) {
                     previewBack_ = true;
                     QTest::keyClick(focus, Qt::Key_Escape);
                 } else if (waited_.elapsed() > 8000) {
@@ -180,6 +181,7 @@ protected:
     QTimer dialogs_;
     std::vector<std::string> boxes_;
     std::deque<fs::path> files_;
+    fs::path pdf_;  // the preview's PDF, once saved
     bool pdfAsked_ = false;
     bool previewBack_ = false;
     QElapsedTimer waited_;
@@ -188,7 +190,7 @@ protected:
 TEST_F(KeyboardComesBack, AfterEveryDialogTheKeyboardIsBackOnTheWizard) {
     RealBoxes boxes;
     const fs::path file = dir_ / "chosen.xml";
-    const fs::path pdf = dir_ / "kessan.pdf";
+    const fs::path pdf = pdf_ = dir_ / "kessan.pdf";
     files_ = {file, pdf};
     TForm1 form({});
     ASSERT_TRUE(form.Created() && form.Initialize());
@@ -237,7 +239,7 @@ TEST_F(KeyboardComesBack, AfterEveryDialogTheKeyboardIsBackOnTheWizard) {
     EXPECT_TRUE(previewBack_) << "the preview did not get the keyboard back from its save dialog";
     EXPECT_TRUE(KeyboardOn(form, form.btnPreview));
 
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_.size(), 1u) << boxes_.back();
     dialogs_.stop();
     poll_.stop();
     form.close();

@@ -260,8 +260,10 @@ TEST(TxWizard, EnterGoesOnUnlessTheFocusedFieldTakesIt) {
             field->setFocus();
             QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
             EXPECT_EQ(h.wizard->CurrentPageName(), c.goesOn ? QStringLiteral("page2") : QStringLiteral("page1"));
-            if (!c.goesOn) EXPECT_EQ(static_cast<QPlainTextEdit*>(field)->toPlainText(), QStringLiteral("\n"));
-            if (!c.goesOn) continue;
+            if (!c.goesOn) {
+                EXPECT_EQ(static_cast<QPlainTextEdit*>(field)->toPlainText(), QStringLiteral("\n"));
+                continue;
+            }
             // The last page: Enter finishes, and the wizard stays where it is.
             EXPECT_EQ(h.told, std::vector<bool>{false});
             QWidget* last = c.make(h.wizard->Page(QStringLiteral("page2")));
