@@ -1,13 +1,57 @@
 #include "controls/wizard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTimer>
 #include <algorithm>
 
 namespace zr::controls {
+
+namespace {
+
+// The application's style marks a focused button with a faint tint and the
+// same blue frame it gives the default button: a dotted frame inside the
+// focused button, as the desktop draws it, tells the two apart at a glance.
+class FocusFrameStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_PushButton && Focused(option))
+            DottedFrame(painter, option, option->rect.adjusted(4, 4, -4, -4));
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        // Check boxes and radio buttons frame their text the same way.
+        if (element == PE_FrameFocusRect && Focused(option) && qobject_cast<const QAbstractButton*>(widget) &&
+            !qobject_cast<const QPushButton*>(widget)) {
+            DottedFrame(painter, option, option->rect);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    static bool Focused(const QStyleOption* option) {
+        return (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+    }
+    static void DottedFrame(QPainter* painter, const QStyleOption* option, const QRect& rect) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(option->palette.color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 TxWizard::TxWizard(QWidget* parent) : QStackedWidget(parent) {
     connect(this, &QStackedWidget::currentChanged, this, [this] {
@@ -18,6 +62,8 @@ TxWizard::TxWizard(QWidget* parent) : QStackedWidget(parent) {
     // Enter reaches the window only when no control took it; the modal
     // windows come and go anywhere in the application.
     qApp->installEventFilter(this);
+    focusStyle_ = new FocusFrameStyle;
+    focusStyle_->setParent(this);
 }
 
 void TxWizard::showEvent(QShowEvent* event) {
@@ -31,6 +77,12 @@ bool TxWizard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
             if (watched == window() && EnterPressed(static_cast<QKeyEvent*>(event))) return true;
+            break;
+        case QEvent::FocusIn:
+            // A button of the window draws its focus frame once it has the focus.
+            if (auto* button = qobject_cast<QAbstractButton*>(watched);
+                button && button->window() == window() && button->style() != focusStyle_)
+                button->setStyle(focusStyle_);
             break;
         case QEvent::Show:
         case QEvent::Hide:

@@ -11,6 +11,7 @@
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+class QStyle;
 
 namespace zr::controls {
 
@@ -100,6 +101,7 @@ private:
 
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;
+    QStyle* focusStyle_ = nullptr;  // the buttons' focus frame
     // Each modal window shown with the window that was active as it came up.
     std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> shownOver_;
 };

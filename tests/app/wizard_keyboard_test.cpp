@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -63,12 +64,15 @@ TEST_F(WizardKeyboard, EnterGoesThroughThePagesAndPressesTheFocusedButton) {
     Press(form, Qt::Key_Return);
     ASSERT_EQ(Page(form), QStringLiteral("page2"));
     ASSERT_EQ(form.focusWidget(), form.btnDataSentaku);
+    // The button shows its focus at once, before any Tab.
+    const QImage focused = form.btnDataSentaku->grab().toImage();
     // Enter on the button opens the selection; with a data set chosen the
     // focus is on its facts, where Enter goes on.
     Press(form, Qt::Key_Return);
     EXPECT_EQ(next_, 1u);
     ASSERT_GT(form.listDataInfo->rowCount(), 0);
     EXPECT_EQ(form.focusWidget(), form.listDataInfo);
+    EXPECT_TRUE(form.btnDataSentaku->grab().toImage() != focused) << "no focus drawn on the button";
     Press(form, Qt::Key_Return);
     ASSERT_EQ(Page(form), QStringLiteral("page3"));
     Press(form, Qt::Key_Return);

@@ -340,9 +340,9 @@ TEST(TxWizard, TheFocusedAndTheDefaultButtonAreDrawnApart) {
     plain->setFocus();
     ASSERT_TRUE(plain->hasFocus());
     const QImage focusedLook = plain->grab().toImage();
-    EXPECT_NE(defaultLook, plainLook);
-    EXPECT_NE(focusedLook, plainLook);
-    EXPECT_NE(focusedLook, defaultLook);
+    EXPECT_TRUE(defaultLook != plainLook) << "the default button looks plain";
+    EXPECT_TRUE(focusedLook != plainLook) << "the focused button looks plain";
+    EXPECT_TRUE(focusedLook != defaultLook) << "the focused button looks like the default one";
     EXPECT_TRUE(h.window.testAttribute(Qt::WA_KeyboardFocusChange));
 
     // A button given back its default role: a replaced next button is plain again.
