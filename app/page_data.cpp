@@ -61,6 +61,9 @@ void TDataPage::btnDataSentakuClick() {
     runner_->DisconnectDataSet();
     if (SelectAndConnect(3, true) == 1) ShowDataInfo();
     if (startup::Env().CurrentDataDir.empty()) listDataInfo->setRowCount(0);
+    // With a data set chosen the next step is going on: Enter on its facts
+    // does that, where Enter on the button would open the selection again.
+    if (listDataInfo->rowCount() != 0) listDataInfo->setFocus();
 }
 
 int TDataPage::SelectAndConnect(int syoriType, bool openFirst) {

@@ -16,6 +16,7 @@ namespace zr::app {
 
 TFinishPage::TFinishPage(QWidget* parent) : TWizardPage(parent) {
     Memo5a = Memo(this, QRect(40, 20, 600, 44), false);
+    Memo5a->setFocusPolicy(Qt::NoFocus);  // the page's text, as on the first page
     Memo5a->setPlainText(
         QStringLiteral("以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"));
     Memo5b = Memo(this, QRect(40, 70, 600, 170), true);

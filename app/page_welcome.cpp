@@ -10,6 +10,10 @@ TWelcomePage::TWelcomePage(QWidget* parent) : TWizardPage(parent) {
     Memo1a = Memo(this, QRect(40, 40, 600, 60), false);
     Memo1b = Memo(this, QRect(40, 120, 600, 220), false);
     NameControls({{Memo1a, "Memo1a"}, {Memo1b, "Memo1b"}});
+    // Without a border they read as the page's text: Tab passes them by, and
+    // the focus starts on the buttons, where it can be seen.
+    Memo1a->setFocusPolicy(Qt::NoFocus);
+    Memo1b->setFocusPolicy(Qt::NoFocus);
 }
 
 void TWelcomePage::ShowTexts(bool caller) {

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
+class QStyle;
 
 namespace zr::controls {
 
@@ -14,6 +19,16 @@ namespace zr::controls {
 // button and lets its owner veto a forward step. The next button reads
 // NextButtonCap on every page but the last and NextButtonFinCap there; the
 // back button is hidden on the first page.
+//
+// The wizard keeps its window usable from the keyboard alone. Enter on a
+// focused push button of the window presses it; anywhere else on the window
+// it presses the next button (which is drawn as the default button), unless
+// the focused control takes Enter itself, as a multi-line field being typed
+// into does. The focus is drawn from the start, not only after Tab. When a
+// modal window over the application closes and leaves no window active (a
+// display without a window manager does not hand the activation back), the
+// window it was over takes the activation back: its parent's window, else
+// the window that was active when it came up, else the wizard's.
 class TxWizard : public QStackedWidget {
     Q_OBJECT
 public:
@@ -70,11 +85,25 @@ public slots:
 signals:
     void PageChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowPageTexts();
+    // Enter that reached the wizard's window: true when it pressed a button.
+    bool EnterPressed(QKeyEvent* key);
+    void ModalShown(QWidget* modal);
+    void ModalHidden(QWidget* modal);
+    // Gives the activation to the first window of the candidates that can
+    // take it, unless a window is active or another modal window is up.
+    void GiveActivationBack(const QPointer<QWidget>& hidden, const std::vector<QPointer<QWidget>>& candidates);
 
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;
+    QStyle* focusStyle_ = nullptr;  // the buttons' focus frame
+    // Each modal window shown with the window that was active as it came up.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> shownOver_;
 };
 
 }  // namespace zr::controls

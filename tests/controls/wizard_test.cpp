@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <vector>
 
 #include "controls/wizard.h"
@@ -209,4 +220,171 @@ TEST(TxWizard, APageWidgetOfItsOwnIsThePage) {
 
     h.wizard->RemovePage(QStringLiteral("page2"));
     EXPECT_TRUE(own.isNull());
+}
+
+// Enter on a page goes on from every control that does not take Enter for
+// itself (the keypad's Enter too); a multi-line field being typed into keeps
+// it, a read-only one does not. On the last page Enter finishes.
+TEST(TxWizard, EnterGoesOnUnlessTheFocusedFieldTakesIt) {
+    const struct {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+        bool goesOn;
+    } cases[] = {
+        {"line edit", [](QWidget* p) { return new QLineEdit(p); }, true},
+        {"check box", [](QWidget* p) { return new QCheckBox(QStringLiteral("含める"), p); }, true},
+        {"radio button", [](QWidget* p) { return new QRadioButton(QStringLiteral("税込み"), p); }, true},
+        {"combo box",
+         [](QWidget* p) {
+             auto* combo = new QComboBox(p);
+             combo->addItems({QStringLiteral("営業"), QStringLiteral("その他")});
+             return combo;
+         },
+         true},
+        {"read-only memo",
+         [](QWidget* p) {
+             auto* memo = new QPlainTextEdit(p);
+             memo->setReadOnly(true);
+             return memo;
+         },
+         true},
+        {"memo being typed into", [](QWidget* p) { return new QPlainTextEdit(p); }, false},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Enter ? ", keypad Enter" : ", Return"));
+            WizardHost h(2);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&h.window));
+            QWidget* field = c.make(h.wizard->Page(QStringLiteral("page1")));
+            field->show();
+            field->setFocus();
+            QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(h.wizard->CurrentPageName(), c.goesOn ? QStringLiteral("page2") : QStringLiteral("page1"));
+            if (!c.goesOn) {
+                EXPECT_EQ(static_cast<QPlainTextEdit*>(field)->toPlainText(), QStringLiteral("\n"));
+                continue;
+            }
+            // The last page: Enter finishes, and the wizard stays where it is.
+            EXPECT_EQ(h.told, std::vector<bool>{false});
+            QWidget* last = c.make(h.wizard->Page(QStringLiteral("page2")));
+            last->show();
+            last->setFocus();
+            QTest::keyClick(last, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(h.told, (std::vector<bool>{false, true}));
+            EXPECT_EQ(h.wizard->CurrentPageName(), QStringLiteral("page2"));
+        }
+    }
+}
+
+// Enter with a modifier, or held down, goes nowhere: held down it would run
+// through the pages and on into the finish.
+TEST(TxWizard, EnterHeldDownOrWithAModifierDoesNotGoOn) {
+    WizardHost h(3);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.window));
+    auto* field = new QLineEdit(h.wizard->Page(QStringLiteral("page1")));
+    field->show();
+    field->setFocus();
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(field, &held);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(h.wizard->CurrentPageName(), QStringLiteral("page1"));
+    EXPECT_TRUE(h.asked.empty());
+}
+
+// Enter on a focused push button presses that button, whichever it is: one
+// of the page's own, the back button, the next button.
+TEST(TxWizard, EnterPressesTheFocusedButton) {
+    WizardHost h(3);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.window));
+    h.ClickNext();
+    auto* browse = new QPushButton(QStringLiteral("参照"), h.wizard->Page(QStringLiteral("page2")));
+    browse->show();
+    int browsed = 0;
+    QObject::connect(browse, &QPushButton::clicked, [&] { ++browsed; });
+    browse->setFocus();
+    QTest::keyClick(browse, Qt::Key_Return);
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(h.wizard->CurrentPageName(), QStringLiteral("page2"));
+
+    h.back->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), h.back);
+    QTest::keyClick(h.back, Qt::Key_Return);
+    EXPECT_EQ(h.wizard->CurrentPageName(), QStringLiteral("page1"));
+    EXPECT_EQ(h.backClicks, 1);
+
+    h.next->setFocus();
+    QTest::keyClick(h.next, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(h.next, Qt::Key_Return);
+    EXPECT_EQ(h.wizard->CurrentPageName(), QStringLiteral("page3"));
+    EXPECT_EQ(browsed, 1);
+}
+
+// The focus is drawn from the first moment, before any Tab, and the next
+// button is drawn as the default button: the focused button and the default
+// one look different from a plain button and from each other.
+TEST(TxWizard, TheFocusedAndTheDefaultButtonAreDrawnApart) {
+    WizardHost h(2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.window));
+    h.next->setText(QStringLiteral("次へ"));
+    auto* field = new QLineEdit(h.wizard->Page(QStringLiteral("page1")));
+    field->show();
+    // A plain button like the next one, beside it.
+    auto* plain = new QPushButton(h.next->text(), &h.window);
+    plain->setGeometry(h.next->geometry().translated(0, 40));
+    plain->show();
+    field->setFocus();
+    EXPECT_TRUE(h.next->isDefault());
+    const QImage plainLook = plain->grab().toImage();
+    const QImage defaultLook = h.next->grab().toImage();
+    plain->setFocus();
+    ASSERT_TRUE(plain->hasFocus());
+    const QImage focusedLook = plain->grab().toImage();
+    EXPECT_TRUE(defaultLook != plainLook) << "the default button looks plain";
+    EXPECT_TRUE(focusedLook != plainLook) << "the focused button looks plain";
+    EXPECT_TRUE(focusedLook != defaultLook) << "the focused button looks like the default one";
+    EXPECT_TRUE(h.window.testAttribute(Qt::WA_KeyboardFocusChange));
+
+    // A button given back its default role: a replaced next button is plain again.
+    auto* next2 = new QPushButton(&h.window);
+    h.wizard->SetNextButton(next2);
+    EXPECT_FALSE(h.next->isDefault());
+    EXPECT_TRUE(next2->isDefault());
+}
+
+// A modal dialog that closes leaves the keyboard on the window it was over,
+// with the focus where it was, whether the dialog has that window as its
+// parent or none (then the window that was active when it came up). A
+// dialog that comes up at once after another keeps the keyboard.
+TEST(TxWizard, AClosingDialogGivesTheKeyboardBack) {
+    WizardHost h(2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.window));
+    auto* opener = new QPushButton(QStringLiteral("開く"), h.wizard->Page(QStringLiteral("page1")));
+    opener->show();
+    opener->setFocus();
+    for (const bool parented : {true, false}) {
+        SCOPED_TRACE(parented ? "parented" : "without a parent");
+        QDialog dialog(parented ? &h.window : nullptr);
+        bool dialogActive = false;
+        QTimer::singleShot(50, &dialog, [&] {
+            dialogActive = QApplication::activeWindow() == &dialog;
+            dialog.accept();
+        });
+        dialog.exec();
+        EXPECT_TRUE(dialogActive);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &h.window; }, 3000));
+        EXPECT_EQ(QApplication::focusWidget(), opener);
+    }
+
+    QDialog first(&h.window), second(&h.window);
+    QTimer::singleShot(50, &first, [&] { first.accept(); });
+    first.exec();
+    bool secondKept = false;
+    QTimer::singleShot(300, &second, [&] {
+        secondKept = QApplication::activeWindow() == &second;
+        second.accept();
+    });
+    second.exec();
+    EXPECT_TRUE(secondKept);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &h.window; }, 3000));
 }
