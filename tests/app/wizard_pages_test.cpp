@@ -21,11 +21,11 @@
 #include "db/firebird.h"
 #include "platform/codec.h"
 #include "preview/findings_view.h"
-#include "preview/preview_pdf.h"
 #include "preview/preview_window.h"
 #include "support/embedded.h"
 #include "support/files.h"
 #include "support/pdf.h"
+#include "support/preview_sheets.h"
 #include "caller_listener.h"
 #include "wizard_driver.h"
 
@@ -237,7 +237,7 @@ TEST_F(WizardPages, TheLastPageListsTheFindingsAndOpensThePreview) {
     // Alt+V opens the preview; in it Alt+P saves the PDF through the save
     // dialog, answered from the keyboard, and Esc closes it.
     std::string pages;
-    int sheets = 0;
+    exporter::TStatementPreview shown;
     QTimer drive;
     QObject::connect(&drive, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -252,10 +252,13 @@ TEST_F(WizardPages, TheLastPageListsTheFindingsAndOpensThePreview) {
                 if (!window->isActiveWindow() || !QApplication::focusWidget()) return;
                 auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("PreviewTabs"));
                 for (int i = 0; tabs && i < tabs->count(); ++i) pages += tabs->tabText(i).toStdString() + "|";
-                if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR"))
+                if (const char* shots = std::getenv("ZR_SCREENSHOT_DIR")) {
+                    // The picture shows the profit and loss, after the basic facts.
+                    if (tabs) tabs->setCurrentIndex(1);
                     window->grab().save(QString::fromUtf8(shots) + QStringLiteral("/preview-window.png"));
-                std::string error;
-                sheets = preview::WritePreviewPdf(window->Preview(), dir_ / "expected.pdf", error);
+                    if (tabs) tabs->setCurrentIndex(0);
+                }
+                shown = window->Preview();
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
             } else if (fs::exists(pdf)) {
                 drive.stop();
@@ -274,8 +277,10 @@ TEST_F(WizardPages, TheLastPageListsTheFindingsAndOpensThePreview) {
     EXPECT_NE(pages.find("減価償却費の計算|"), std::string::npos) << pages;
     const std::string written = ReadAll(pdf);
     EXPECT_TRUE(test::CompletePdf(written));
-    EXPECT_GE(sheets, 4);
-    EXPECT_EQ(test::PdfPageCount(written), sheets);
+    // Read back: every page of the statement shown, on sheets of its own.
+    ASSERT_GE(shown.Pages.size(), 6u);
+    EXPECT_GE(test::PdfPageCount(written), int(shown.Pages.size()));
+    for (const std::string& miss : test::PreviewMissingFromPdf(shown, pdf)) ADD_FAILURE() << miss;
 
     // The finding does not stop the export.
     messages_.entries.clear();
