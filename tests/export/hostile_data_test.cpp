@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "builder/xml_tree.h"
 #include "db/firebird.h"
@@ -29,9 +30,30 @@ struct HostileCase {
     bool written;                  // the file is written (else the run fails)
     std::string told;              // a message that must be shown ("" none required)
     bool namesDataSet = false;     // the failure names the data set's folder
+    // What a written file carries in these elements (UTF-8 as read back: the
+    // markup characters stay escaped once, as the importing application
+    // expects): the values that went in, less exactly what the warning says
+    // was dropped.
+    std::vector<std::pair<std::string, std::string>> carried = {};
 };
 
+// The text of the first element of that name in the file.
+std::optional<std::string> ElementText(const test::XmlNode& root, const std::string& name) {
+    std::optional<std::string> text;
+    test::Walk(root, [&](const test::XmlNode& n) {
+        if (!text && n.name == name) text = n.text;
+    });
+    return text;
+}
+
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+// Five hundred full-width あ: a thousand bytes of Shift_JIS.
+std::string ThousandBytes() {
+    std::string s;
+    for (int i = 0; i < 500; ++i) s += "あ";
+    return s;
+}
 
 class HostileData : public testing::TestWithParam<HostileCase> {
 protected:
@@ -95,6 +117,7 @@ TEST_P(HostileData, WritesAWellFormedFileOrFailsSaying) {
         test::Walk(root, [](const test::XmlNode& n) {
             for (unsigned char ch : n.text) EXPECT_FALSE(ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') << n.name;
         });
+        for (const auto& [element, text] : c.carried) EXPECT_EQ(ElementText(root, element), text) << element;
     } else {
         EXPECT_EQ(status, kFailed) << AllMessages();
         EXPECT_EQ(test::ReadAll(out), "previous file");
@@ -107,21 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"MarkupInNames",
                     {"UPDATE ACCDEF1 SET SHOUGOU='A&B <C> \"D\" ''E'''",
                      "UPDATE KAMOKUMST SET KNAME='<研修&費>' WHERE KNAME='研修費'"},
-                    true, ""},
+                    true, "", false,
+                    {{"KOMONSAKINAME", "A&amp;B &lt;C&gt; &quot;D&quot; &apos;E&apos;"},
+                     {"KEIHI_YOBI1_KAMOKU", "&lt;研修&amp;費&gt;"}}},
         HostileCase{"ControlCharactersInNames",
                     {"UPDATE ACCDEF1 SET SHOUGOU='山田' || ASCII_CHAR(1) || ASCII_CHAR(7) || '製作所' || ASCII_CHAR(27)",
                      "UPDATE KAMOKUMST SET KNAME='研修' || ASCII_CHAR(2) || '費' WHERE KNAME='研修費'"},
-                    true, "中間ファイル (KOMONSAKINAME): 制御文字 3 文字を除きました"},
+                    true, "中間ファイル (KOMONSAKINAME): 制御文字 3 文字を除きました", false,
+                    {{"KOMONSAKINAME", "山田製作所"}, {"KEIHI_YOBI1_KAMOKU", "研修費"}}},
         HostileCase{"ANameOfAThousandBytes",
                     {"ALTER TABLE ACCDEF1 ALTER SHOUGOU TYPE VARCHAR(1000)",
                      "UPDATE ACCDEF1 SET SHOUGOU=RPAD('', 500, 'あ')"},
-                    true, ""},
+                    true, "", false, {{"KOMONSAKINAME", ThousandBytes()}}},
         HostileCase{"NullInEveryNullableColumn",
                     {"UPDATE ACCDEF1 SET KAISI=NULL, ZZKISHU=NULL, ZKISHU=NULL, CHG_DAYS1=NULL, CHG_DAYS2=NULL, "
                      "CHG_DAYS3=NULL, CHG_DAYS4=NULL, CHG_DAYS5=NULL, KANSA_FIXDATE=NULL, KANSA_DATE=NULL",
                      "UPDATE SISETUMST SET XSTR=NULL, XSTR7=NULL", "UPDATE AO_SINKOKU SET HIZUKE=NULL, KISHU=NULL, KIMATU=NULL",
                      "UPDATE KS_SISAN SET GSHOUHOU=NULL, SYUTODATE=NULL, GENSYODATE=NULL"},
-                    true, ""},
+                    true, "", false, {{"KOMONSAKINAME", "山田製作所"}, {"KEIHI_YOBI1_KAMOKU", "研修費"}}},
         HostileCase{"NoSalaryBreakdownTable", {"DROP TABLE AO_KYUUYO"}, false, "AO_KYUUYO", true},
         // Balances whose sum leaves the range of amounts: refused naming an
         // account, never wrapped round to a figure of the other sign.
@@ -129,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"UPDATE KAMOKUMST SET KAISIZAN=500000000000000 WHERE BSPL='B'"},
                     false, "」の金額が扱える範囲（±922兆円）を超えました。"},
         // Nothing to add up: a statement of empty amounts, but a sound file.
-        HostileCase{"AnEmptyChart", {"DELETE FROM KAMOKUZAN", "DELETE FROM KAMOKUMST"}, true, ""}),
+        HostileCase{"AnEmptyChart", {"DELETE FROM KAMOKUZAN", "DELETE FROM KAMOKUMST"}, true, "", false,
+                    {{"KOMONSAKINAME", "山田製作所"}, {"KEIHI_YOBI1_KAMOKU", ""}}}),
     [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
