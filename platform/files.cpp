@@ -337,8 +337,13 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes, const std::fu
     if (ok && fchmod(fd, mode) != 0) { ok = false; err = errno; }
     if (ok && fsync(fd) != 0) { ok = false; err = errno; }
     if (ok) {
-        if (const long pause = TestHook("ZR_TEST_PAUSE_BEFORE_RENAME", target))
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        if (const long pause = TestHook("ZR_TEST_PAUSE_BEFORE_RENAME", target)) {
+            // Held as a slow disk would hold it, but, like a real write, given
+            // up at once when the run is asked to stop meanwhile.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause);
+            while (std::chrono::steady_clock::now() < until && (!stillWanted || stillWanted()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     bool withdrawn = false;
     {

@@ -76,8 +76,11 @@ protected:
     }
     // Starts the program as a child process with extra environment settings,
     // the password on standard input; the caller waits for it or kills it.
+    // With holdTermination the child starts with termination requests held
+    // back, as they are until the program's main takes them over, so that a
+    // request cannot end the process while it is still being loaded.
     pid_t Spawn(const std::vector<std::string>& args, const std::string& password,
-                const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
+                const std::vector<std::pair<std::string, std::string>>& extraEnv = {}, bool holdTermination = false) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << password << "\n";
         const std::string program = std::string(ZR_BIN_DIR) + "/zeltor-rendo-export";
         // Everything is prepared before the fork: the engine's threads of this
@@ -99,8 +102,12 @@ protected:
         const int in = open((dir_ / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
         const int out = open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        sigset_t held;
+        sigemptyset(&held);
+        if (holdTermination) sigaddset(&held, SIGTERM);
         const pid_t pid = fork();
         if (pid == 0) {
+            sigprocmask(SIG_BLOCK, &held, nullptr);
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
@@ -704,44 +711,48 @@ namespace {
 // had already finished): the database engine's own handling of the signal
 // never cuts the connections under the run.
 TEST_F(ExportToolTest, ATerminationRequestAtAnyMomentEndsTheRunAsInterrupted) {
-    const std::string program = std::string(ZR_BIN_DIR) + "/zeltor-rendo-export";
-    for (int delayMs : {20, 60, 100, 140, 180, 240, 320, 450}) {
-        SCOPED_TRACE("signal after " + std::to_string(delayMs) + " ms");
-        const fs::path output = dir_ / ("out-" + std::to_string(delayMs) + ".xml");
-        std::ofstream(dir_ / "stdin", std::ios::binary) << "demo30\n";
-        const std::string cmd = "exec env ZR_COMMON_APPDATA=" + Quote((dir_ / "appdata").string()) +
-                                " ZR_REGISTRY=" + Quote((dir_ / "registry.ini").string()) + " HOME=" +
-                                Quote((dir_ / "home").string()) + " " + Quote(program) +
-                                " --operator 30 --password-stdin --record 1 --output " + Quote(output.string()) +
-                                " <" + Quote((dir_ / "stdin").string()) + " 2>" + Quote((dir_ / "stderr").string());
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // Held back until the program's main takes them over, so that the
-            // request cannot end the process while it is still being loaded.
-            sigset_t set;
-            sigemptyset(&set);
-            sigaddset(&set, SIGTERM);
-            sigprocmask(SIG_BLOCK, &set, nullptr);
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+    const fs::path out = ExistingOutput();
+    // The run is held before its file is put in place for longer than the
+    // test waits, so every request below comes while it runs: at staggered
+    // moments from its start, and once in the hold itself.
+    const std::vector<std::pair<std::string, std::string>> hold = {
+        {"ZR_TEST_PAUSE_BEFORE_RENAME", out.filename().string() + ":600000"}};
+    for (int delayMs : {20, 60, 100, 140, 180, 240, 320, 450, -1}) {
+        SCOPED_TRACE(delayMs < 0 ? std::string("signal in the hold before the rename")
+                                 : "signal after " + std::to_string(delayMs) + " ms");
+        const pid_t pid = Spawn({"--operator", "30", "--password-stdin", "--record", "1", "--output", out.string()},
+                                "demo30", hold, true);
+        ASSERT_GT(pid, 0);
+        if (delayMs >= 0) {
+            usleep(useconds_t(delayMs) * 1000);
+        } else {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (Temporaries(out).empty() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_FALSE(Temporaries(out).empty()) << ReadAll(dir_ / "stderr");
         }
-        usleep(useconds_t(delayMs) * 1000);
         kill(pid, SIGTERM);
+        // A program that acts on the request ends within seconds; one that
+        // does not would sit in the hold.
         int raw = 0;
-        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
-        const int status = WEXITSTATUS(raw);
-        const std::string err = ReadAll(dir_ / "stderr");
-        if (status == 0) {
-            EXPECT_TRUE(fs::exists(output));  // finished before the request came
-            continue;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(pid, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &raw, 0);
+                FAIL() << "the termination request did not end the run";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(status, 1) << err;
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+        const std::string err = ReadAll(dir_ / "stderr");
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << err;
         EXPECT_NE(err.find("中断の要求を受けたため"), std::string::npos) << err;
-        EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(ReadAll(out), "previous file");
+        EXPECT_TRUE(Temporaries(out).empty());
     }
     EXPECT_EQ(LoggedOnOperators(), 0);
+    EXPECT_EQ(DataSetStatus(0), "1");
 }
 
 // Client/server: the server going away at any moment of an export ends the
