@@ -7,11 +7,17 @@ breakdown tables and basic settings. Covers the general statement (code types
 income kind 3) and the agricultural statement (code type 4, income kind 4).
 It never runs the exporter. Writes tests/golden/<name>.xml (UTF-8).
 
-Usage: python3 tests/golden/make_golden.py   (from the repository root)
+Usage: python3 tests/golden/make_golden.py           (from the repository root)
+       python3 tests/golden/make_golden.py --check   works them out into a
+           temporary folder and compares them with the files kept here byte
+           for byte (exit 1 naming each that differs), so that a golden file
+           edited by hand does not go unnoticed
 """
+import difflib
 import json
 import os
 import sys
+import tempfile
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -1077,6 +1083,30 @@ def write_nougyou(desc, kind):
 
 
 def main():
+    if sys.argv[1:] == ["--check"]:
+        with tempfile.TemporaryDirectory() as out:
+            write_all(out)
+            differing = []
+            for _, name, _ in CASES:
+                with open(os.path.join(out, name + ".xml"), encoding="utf-8") as f:
+                    worked_out = f.read()
+                with open(os.path.join(HERE, name + ".xml"), encoding="utf-8") as f:
+                    kept = f.read()
+                if worked_out != kept:
+                    differing.append(name)
+                    diff = difflib.unified_diff(kept.splitlines(), worked_out.splitlines(), name + ".xml (kept)",
+                                                name + ".xml (worked out)", lineterm="", n=1)
+                    print("\n".join(list(diff)[:40]))
+            if differing:
+                print("golden files that differ from their working out: " + ", ".join(differing), file=sys.stderr)
+                sys.exit(1)
+        return
+    if sys.argv[1:]:
+        sys.exit(__doc__)
+    write_all(HERE)
+
+
+def write_all(folder):
     for src, name, kind in CASES:
         with open(os.path.join(ROOT, "refdb", "demo", src), encoding="utf-8") as f:
             desc = json.load(f)
@@ -1099,7 +1129,7 @@ def main():
                   f"{sum(assets[i][1] for i in range(1, 25))} / {sum(assets[i][2] for i in range(1, 25))}, "
                   f"liabilities and capital {sum(liab[i][1] for i in range(1, 25))} / "
                   f"{sum(liab[i][2] for i in range(1, 25))}", file=sys.stderr)
-        with open(os.path.join(HERE, name + ".xml"), "w", encoding="utf-8") as f:
+        with open(os.path.join(folder, name + ".xml"), "w", encoding="utf-8") as f:
             f.write(text)
 
 
