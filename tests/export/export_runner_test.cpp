@@ -18,6 +18,7 @@
 #include "support/files.h"
 #include "support/fb_test_server.h"
 #include "support/message_recorder.h"
+#include "support/refusal_cases.h"
 #include "support/temp_dir.h"
 
 namespace zr::exporter {
@@ -120,21 +121,7 @@ TEST_P(ExportRunnerTest, WritesTheFileAndReleasesEverything) {
 // Every refusal on the way leaves the previous file as it was and releases
 // the data set and the log-on record.
 TEST_P(ExportRunnerTest, RefusalsLeaveThePreviousFileAndReleaseEverything) {
-    struct Case {
-        const char* op;
-        const char* password;
-        int record;
-        std::optional<int> incomeKind;
-        const char* message;
-    } cases[] = {
-        {"10", "wrong", 1, {}, "コードまたはパスワードが違います。"},
-        {"30", "demo30", 2, {}, "このデータを扱う権限がありません。"},      // rights to record 1 only
-        {"10", "demo", 5, {}, "指定された会計データは個人データではありません。"},  // a corporation
-        {"10", "demo", 77, {}, "このフォルダには財務データがありません。\r(レコード番号 77)"},  // a free slot
-        {"10", "demo", 9999, {}, "データリストにレコード番号 9999 がありません。"},
-        {"10", "demo", 3, 1, "では所得種類 1 を指定できません。"},  // real estate has one income kind
-    };
-    for (const Case& c : cases) {
+    for (const test::RefusalCase& c : test::DataSetRefusals()) {
         SCOPED_TRACE(c.message);
         messages_.entries.clear();
         const fs::path out = ExistingOutput();
@@ -220,19 +207,6 @@ TEST_P(ExportRunnerTest, ADataSetOfAnOlderVersionIsRefused) {
 // A data set whose database is damaged, cut short, gone or held by another
 // program fails with a message naming its folder, and nothing is written.
 TEST_P(ExportRunnerTest, ADamagedMissingOrHeldDataSetFailsNamingIt) {
-    struct Case {
-        const char* what;
-        void (*harm)(const fs::path& database);
-    } cases[] = {
-        {"overwritten with junk",
-         [](const fs::path& db) {
-             std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
-             const std::string junk(64 * 1024, '\x5a');
-             f.write(junk.data(), std::streamsize(junk.size()));
-         }},
-        {"truncated", [](const fs::path& db) { fs::resize_file(db, fs::file_size(db) / 3); }},
-        {"missing", [](const fs::path& db) { fs::remove(db); }},
-    };
     const fs::path database = root_.Datasets[0].Database;
     const fs::path saved = dir_ / "saved.fdb";
     fs::copy_file(database, saved);
@@ -254,7 +228,7 @@ TEST_P(ExportRunnerTest, ADamagedMissingOrHeldDataSetFailsNamingIt) {
         EXPECT_FALSE(dataset::HasDataModule());
         EXPECT_EQ(LoggedOnOperators(), 0);
     };
-    for (const Case& c : cases) {
+    for (const test::DatabaseHarm& c : test::DatabaseHarms()) {
         SCOPED_TRACE(c.what);
         c.harm(database);
         refused();

@@ -26,6 +26,7 @@
 #include "support/fb_test_server.h"
 #include "support/files.h"
 #include "support/pdf.h"
+#include "support/refusal_cases.h"
 #include "support/tcp_relay.h"
 #include "support/temp_dir.h"
 
@@ -337,32 +338,24 @@ TEST_F(ExportToolTest, AWrongPasswordFailsWithoutShowingOrLoggingIt) {
 TEST_F(ExportToolTest, RefusedDataSetsLeaveNoFileAndAreReleased) {
     const fs::path existing = ExistingOutput();
     const fs::path fresh = dir_ / "out" / "fresh.xml";
-
-    // Operator 30 has no rights to record 2.
-    RunResult r = Export("30", "demo30", 2, existing);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("このデータを扱う権限がありません。"), std::string::npos) << r.err;
-    EXPECT_EQ(DataSetStatus(1), "1");
-
-    // A corporation is not an individual's data.
-    r = Export("10", "demo", 5, fresh);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("指定された会計データは個人データではありません。"), std::string::npos) << r.err;
-    EXPECT_EQ(DataSetStatus(4), "1");
-
-    // An unknown record.
-    r = Export("10", "demo", 77, fresh);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("77"), std::string::npos) << r.err;
-
-    // An income kind the data set's statement does not have.
-    r = Exec({"--operator", "10", "--password-stdin", "--record", "3", "--output", fresh.string(), "--income-kind", "1"},
-             "demo");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("所得種類 1"), std::string::npos) << r.err;
-
+    for (const test::RefusalCase& c : test::DataSetRefusals()) {
+        SCOPED_TRACE(c.message);
+        for (const fs::path& out : {existing, fresh}) {
+            std::vector<std::string> args = {"--operator", c.op, "--password-stdin", "--record",
+                                             std::to_string(c.record), "--output", out.string()};
+            if (c.incomeKind) args.insert(args.end(), {"--income-kind", std::to_string(*c.incomeKind)});
+            const RunResult r = Exec(args, c.password);
+            EXPECT_EQ(r.status, 2);
+            // The lines of a message stand on lines of their own on the terminal.
+            std::string message = c.message;
+            std::replace(message.begin(), message.end(), '\r', '\n');
+            EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        }
+    }
     EXPECT_EQ(ReadAll(existing), "previous file");
     EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(DataSetStatus(1), "1");
+    EXPECT_EQ(DataSetStatus(4), "1");
     EXPECT_EQ(LoggedOnOperators(), 0);
 }
 
@@ -653,22 +646,9 @@ TEST_F(ExportToolTest, AFullFolderFailsWithTheReasonAndKeepsThePreviousFile) {
 // A data set whose database cannot be used fails with a message naming the
 // data set, and nothing is written.
 TEST_F(ExportToolTest, ADamagedMissingOrLockedDataSetFailsNamingIt) {
-    struct Case {
-        const char* what;
-        void (*harm)(const fs::path& database);
-    } cases[] = {
-        {"overwritten with junk",
-         [](const fs::path& db) {
-             std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
-             const std::string junk(64 * 1024, '\x5a');
-             f.write(junk.data(), std::streamsize(junk.size()));
-         }},
-        {"truncated", [](const fs::path& db) { fs::resize_file(db, fs::file_size(db) / 3); }},
-        {"missing", [](const fs::path& db) { fs::remove(db); }},
-    };
     const fs::path fresh = dir_ / "out" / "fresh.xml";
     const fs::path existing = ExistingOutput();
-    for (const Case& c : cases) {
+    for (const test::DatabaseHarm& c : test::DatabaseHarms()) {
         SCOPED_TRACE(c.what);
         const fs::path database = root_.Datasets[0].Database;
         const fs::path saved = dir_ / "saved.fdb";
