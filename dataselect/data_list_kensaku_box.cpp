@@ -51,7 +51,8 @@ TDataListKensakuBox::TDataListKensakuBox(QWidget* parent) : TBSDI(parent, dialog
     form->addRow(QStringLiteral("コード(&C):"), edtCode_);
     cmbDataKind_ = new QComboBox(this);
     cmbDataKind_->setObjectName(QStringLiteral("cmbDataKind"));
-    for (const TKindItem& k : kKinds) cmbDataKind_->addItem(QString::fromUtf8(k.Name), PackKind(k.DataType, k.CodeType));
+    for (const TKindItem& k : kKinds)
+        cmbDataKind_->addItem(QString::fromUtf8(k.Name), PackKind(k.DataType, k.CodeType));
     form->addRow(QStringLiteral("データ区分(&K):"), cmbDataKind_);
     edtName_ = new QLineEdit(this);
     edtName_->setObjectName(QStringLiteral("edtName"));

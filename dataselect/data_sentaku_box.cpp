@@ -447,7 +447,8 @@ void TDataSentakuBox::ShowDataInfo() {
             const std::string stored = dataset::StoredListName(box.ListName());
             entry.DataName = stored;
             // A child's shown name keeps its number ("01 " + name).
-            entry.DispName = entry.IsChild() && entry.DispName.size() >= 3 ? entry.DispName.substr(0, 3) + stored : stored;
+            entry.DispName =
+                entry.IsChild() && entry.DispName.size() >= 3 ? entry.DispName.substr(0, 3) + stored : stored;
             entry.UpdateLock = box.UpdateLock();
         }
     }

@@ -69,8 +69,8 @@ bool TKensakuJyokenStore::SelectRecord(TDataKensakuRec& rec) {
     rec.ListType = listType;
     return InOwnSystemTransaction("TDataListKensakuBox.SelectRecord", kSelectFailed, [&](db::Transaction& tr) {
         db::Statement q(tr,
-                        "SELECT JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE "
-                        "FROM KENSAKUJYOKEN "
+                        "SELECT JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,"
+                        "SORTTYPE FROM KENSAKUJYOKEN "
                         "WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
         q.Set("OPCODE", rec.OpCode).Set("LISTTYPE", rec.ListType);
         if (q.Fetch()) {
@@ -89,8 +89,8 @@ bool TKensakuJyokenStore::SelectRecord(TDataKensakuRec& rec) {
         }
         q.Close();
         db::Statement ins(tr,
-                          "INSERT INTO KENSAKUJYOKEN(OPCODE,LISTTYPE,JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,"
-                          "DATAVER,SEIHINNAME,SORTCOL,SORTTYPE) "
+                          "INSERT INTO KENSAKUJYOKEN(OPCODE,LISTTYPE,JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,"
+                          "TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE) "
                           "VALUES(:OPCODE,:LISTTYPE,:JYOKENUSE,:DATATYPE,:CODETYPE,:DATACODE,:DATANAME,:TANTO,:DATAVER,"
                           ":SEIHINNAME,:SORTCOL,:SORTTYPE)");
         ins.Set("OPCODE", rec.OpCode)

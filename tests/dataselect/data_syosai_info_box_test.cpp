@@ -39,7 +39,7 @@ public:
                 done_ = true;
                 // Alt keys reach their controls in the active window only.
                 box->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+                EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }));
                 step_(box);
             } else if (++idle_ > 150) {
                 ForcedClose = true;

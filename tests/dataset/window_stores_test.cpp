@@ -197,7 +197,8 @@ TEST_P(SearchConditionStoreTest, SelectInsertsTheClearedRowAndUpdatesStoreWhatTh
     EXPECT_EQ(rec.OpCode, 12);
     EXPECT_EQ(rec.DataName, "");
     EXPECT_EQ(rec.SortCol, 0);
-    EXPECT_EQ(StoredRows(), (std::vector<std::vector<std::string>>{{"0", "0", "0", "0", "", "", "0", "", "", "0", "0"}}));
+    using Table = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(StoredRows(), (Table{{"0", "0", "0", "0", "", "", "0", "", "", "0", "0"}}));
 
     rec.JyokenUse = 1;
     rec.DataType = 2;
@@ -210,8 +211,7 @@ TEST_P(SearchConditionStoreTest, SelectInsertsTheClearedRowAndUpdatesStoreWhatTh
     rec.SortCol = 1;  // "コード"
     rec.SortType = 1;
     ASSERT_TRUE(store.UpdateRecord(rec));
-    EXPECT_EQ(StoredRows(),
-              (std::vector<std::vector<std::string>>{{"0", "1", "2", "4", "G0", Sjis("山田"), "7", "9.1", "P", "6", "1"}}));
+    EXPECT_EQ(StoredRows(), (Table{{"0", "1", "2", "4", "G0", Sjis("山田"), "7", "9.1", "P", "6", "1"}}));
 
     rec.SortCol = 2;  // "データ名"
     rec.SortType = 0;
