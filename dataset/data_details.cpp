@@ -1,5 +1,8 @@
 #include "dataset/data_details.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/text.h"
 #include "startup/startup_env.h"
 
@@ -19,6 +22,11 @@ TDataDetails ReadDataDetails(int mode, const std::string& folder) {
     TDataDetails d;
     TDataInfomation info;
     info.PlaceKind = mode;
+    // A status file left in a folder whose database is gone describes no
+    // data set.
+    std::error_code ec;
+    if (mode == startup::kStandAlone && !std::filesystem::is_regular_file(TDataInfomation::DatabaseFile(folder), ec))
+        return d;
     if (!info.ReadStatus(folder, d.Rec)) return d;
     d.Read = true;
     if (mode != startup::kStandAlone) {

@@ -9,7 +9,7 @@ namespace zr::dataset {
 // What the data details show about one data set of the data list: its use
 // state and holder, and its facts. Text is Shift_JIS.
 struct TDataDetails {
-    bool Read = false;  // false: the folder holds no data set
+    bool Read = false;  // false: the folder holds no data set (stand-alone: no database file)
     TDataInfomationRec Rec;
     // The journal entry count and the facility and department counts were
     // read from the data set's database just now. A stand-alone data set that

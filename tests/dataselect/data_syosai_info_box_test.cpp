@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "dataselect/data_list_kensaku_box.h"
@@ -137,13 +138,22 @@ TEST_F(DataSyosaiInfoBoxTest, ShowsTheDataSetAndTakesTheCompanyNameForAnEmptyLis
     EXPECT_EQ(box.ListName(), Sjis("高畑果樹園"));
     EXPECT_EQ(box.UpdateLock(), 1) << "the entry's update lock, untouched";
     EXPECT_FALSE(box.ClearState());
+
+    // A folder whose database is gone (its status file left behind) has no
+    // details to show.
+    std::filesystem::remove(Dataset(2).Database);
+    messages_.entries.clear();
+    TDataSyosaiInfoBox gone;
+    EXPECT_EQ(gone.Execute(0, Dataset(2).Folder.string(), "x", 0, false), dialogs::kResultCancel);
+    ASSERT_EQ(messages_.entries.size(), 1u) << messages_.All();
+    EXPECT_EQ(messages_.entries[0].text, "このフォルダには財務データがありません。\r");
 }
 
 // The data kind is named for the six pairs of data kind and sub-kind; any
 // other pair leaves the field empty. Department and branch management and
 // the journal count read as the person expects, "-" where the data set was
 // not counted.
-TEST_F(DataSyosaiInfoBoxTest, NamesTheDataKindAndTheManagementSettings) {
+TEST(DataSyosaiInfoBox, NamesTheDataKindAndTheManagementSettings) {
     const std::vector<std::tuple<int, int, QString>> kinds = {
         {1, 1, "法人"},       {2, 1, "個人(一般)"}, {2, 2, "個人(不動産)"}, {2, 3, "個人(クリニック)"},
         {2, 4, "個人(農業)"}, {3, 1, "医療法人"},   {1, 2, ""},             {2, 5, ""},
