@@ -17,9 +17,11 @@
 #include <stdexcept>
 
 #include "core/text.h"
+#include "dataset/data_details.h"
 #include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "dataset/data_use.h"
+#include "dataselect/data_syosai_info_box.h"
 #include "dialogs/message_boxes.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -266,8 +268,9 @@ void TDataSentakuBox::BuildForm() {
         into->addWidget(b);
         return b;
     };
-    // Shared data, search conditions, details and refresh belong to the
-    // auxiliary dialogs; they are shown but offer nothing yet.
+    // Shared data, search conditions and refresh belong to the auxiliary
+    // dialogs; they are shown but offer nothing yet. "情報" is enabled with a
+    // named line (UpdateInfoButton).
     for (auto [name, caption] : {std::pair{"sbKyoyuGet", "共有取得"}, std::pair{"sbKyoyuPut", "共有保管"},
                                  std::pair{"sbKensakuKaijyo", "検索解除"}, std::pair{"sbKensaku", "検索"},
                                  std::pair{"sbInfo", "情報"}, std::pair{"sbRefresh", "更新"}})
@@ -323,6 +326,11 @@ void TDataSentakuBox::BuildForm() {
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { Choose(); });
     connect(grid_, &TDataGrid::SearchKey, this, &TDataSentakuBox::AddSearchChar);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDataSentakuBox::SortBy);
+    // "情報" serves the current line when it holds a data set.
+    connect(findChild<QPushButton*>(QStringLiteral("sbInfo")), &QPushButton::clicked, this,
+            &TDataSentakuBox::ShowDataInfo);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDataSentakuBox::UpdateInfoButton);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TDataSentakuBox::UpdateInfoButton);
 }
 
 void TDataSentakuBox::SetParams(const std::vector<std::string>& lines) {
@@ -381,16 +389,75 @@ int TDataSentakuBox::Execute(bool modal) {
 
 bool TDataSentakuBox::ReadStoredCondition(TDataKensakuRec& rec) {
     rec = TDataKensakuRec();
-    rec.OpCode = Env().OperatorCode;
-    return dataset::TKensakuJyokenStore().ReadRecord(rec);
+    rec.ListType = 0;
+    return dataset::TKensakuJyokenStore().SelectRecord(rec);
 }
 
 void TDataSentakuBox::StoreSortSettings() {
-    TDataKensakuRec rec;
-    rec.OpCode = Env().OperatorCode;
+    TDataKensakuRec rec = storedJyoken_;
     rec.SortCol = sortColumn_ < 0 ? 0 : sortColumn_;
     rec.SortType = descending_ ? 1 : 0;
-    dataset::TKensakuJyokenStore().StoreSortFields(rec);
+    dataset::TKensakuJyokenStore().UpdateRecordSortField(rec);
+}
+
+void TDataSentakuBox::UpdateInfoButton() {
+    const TDataListRec* e = model_->EntryAt(grid_->currentIndex().row());
+    if (auto* info = findChild<QPushButton*>(QStringLiteral("sbInfo")))
+        info->setEnabled(e && !TDataSentakuListCtl::IsFreeSlot(*e));
+}
+
+void TDataSentakuBox::ShowDataInfo() {
+    if (!grid_->isEnabled()) {
+        dialogs::TMessageRec m;
+        dialogs::PrepareMessageRec(m);
+        m.Kind = dialogs::kMessageInformation;
+        m.Message = QStringLiteral("データリストが応答状態ではないので処理は行えません。");
+        dialogs::ShowMessageBox(m, this, true);
+        return;
+    }
+    const int row = grid_->currentIndex().row();
+    const TDataListRec* current = model_->EntryAt(row);
+    if (!current || TDataSentakuListCtl::IsFreeSlot(*current)) return;
+    const TDataSentakuLine line = model_->Lines()[std::size_t(row)];
+    dataset::TDataSentakuRec& parent = listing_[std::size_t(line.Index)];
+    TDataListRec& entry = line.Child < 0 ? parent : parent.Children[std::size_t(line.Child)];
+    const std::string folder = TDataSentakuListCtl::LocalPathOf(entry);
+
+    // A data set with a fiscal year is verified before its details are read:
+    // a damaged database is marked so, and nothing of it is trusted.
+    const auto& verifier = startup::Hooks().DataVerifier;
+    if (verifier && !(entry.Kishu.IsNull() && entry.Kimatu.IsNull()) && entry.DataStatus != 1 &&
+        !verifier(Env().HostName, folder, false)) {
+        entry.DataStatus = 1;
+        model_->RefreshLine(row);
+    }
+
+    TDataSyosaiInfoBox box(this);
+    const std::string& name = entry.DispName.empty() || entry.IsChild() ? entry.DataName : entry.DispName;
+    if (box.Execute(list_.Mode, folder, name, entry.UpdateLock, entry.NetDrive == 1) != dialogs::kResultOk) return;
+
+    // A state a crashed program left behind is cleared first, so that the
+    // data set is then accepted and renamed in the same step.
+    if (box.ClearState()) {
+        dataset::ClearDataState(list_.Mode, folder);
+        entry.DataLock = 0;
+    }
+    const int state = CheckState(folder, false, false);
+    if (state == dataset::kDataFree || (list_.Mode != startup::kStandAlone && state == dataset::kDataInUse)) {
+        if (dataset::StoreListNameAndUpdateLock(list_.Mode, folder, box.ListName(), box.UpdateLock())) {
+            const std::string stored = dataset::StoredListName(box.ListName());
+            entry.DataName = stored;
+            // A child's shown name keeps its number ("01 " + name).
+            entry.DispName =
+                entry.IsChild() && entry.DispName.size() >= 3 ? entry.DispName.substr(0, 3) + stored : stored;
+            entry.UpdateLock = box.UpdateLock();
+        }
+    }
+    if (entry.IsChild())
+        list_.UpdateDataListChildRecord(entry, true, true);
+    else
+        list_.UpdateDataListRecord(entry, true, true);
+    model_->RefreshLine(row);
 }
 
 void TDataSentakuBox::LoadList() {

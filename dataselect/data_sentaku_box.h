@@ -149,6 +149,9 @@ private:
     void RunSearch();
     bool ReadStoredCondition(TDataKensakuRec& rec);
     void StoreSortSettings();
+    // "情報": the details of the current line's data set.
+    void ShowDataInfo();
+    void UpdateInfoButton();
 
     std::vector<std::string> params_;
     int syoriType_ = 0;

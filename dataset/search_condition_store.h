@@ -20,7 +20,7 @@ struct TDataKensakuRec {
     std::string Spare;
     int VerCompare = 0;  // 0 equal "%d.%d", 1 equal major "%d", 2 not before "%d.%d"
     std::string SeihinName;
-    int SortCol = 0;   // 0..6
+    int SortCol = 0;   // the data selection's column 0..6 ("No" .. "バージョン")
     int SortType = 0;  // 0 ascending, 1 descending
     std::string Spare2, Spare3;
 
@@ -28,23 +28,28 @@ struct TDataKensakuRec {
     void ClearConditions();
 };
 
+// The table numbers its sort columns differently from the data selection's
+// grid: stored 1..6 are the grid's columns 2 ("データ名"), 3, 4, 5, 6 and 1
+// ("コード"). Any other value is 0 either way.
+int SortColumnFromStored(int stored);
+int SortColumnToStored(int column);
+
 // The search conditions of "KENSAKUJYOKEN", keyed by the record's operator
-// code and list type. Each call runs in the system transaction, starting and
-// committing it only when none was open. The sort column is stored as the
-// data selection numbers its columns.
+// code and list type. Each operation runs in a transaction of its own on the
+// system database: a database error is reported with the operation's name and
+// rolled back, any other failure shown with its text as details; both give
+// false, as does a system database that is not connected. The record in
+// memory holds the data selection's sort column; the table its own number.
 class TKensakuJyokenStore {
 public:
-    // Reads the stored condition of rec.OpCode and rec.ListType into rec; a
-    // missing row leaves rec as it is. False when the system database is not
-    // connected or after a reported database error
-    // ("TDataSentakuBox.GetKensakuJyoken").
-    bool ReadRecord(TDataKensakuRec& rec);
-
-    // Stores rec's sort column and direction, inserting the row when it is
-    // missing; nothing is stored (true) for operator 0. False when the system
-    // database is not connected or after a reported database error
-    // ("TDataSentakuBox.PutKensakuJyoken").
-    bool StoreSortFields(const TDataKensakuRec& rec);
+    // Clears rec (the logged-on operator, rec's list type, no condition, not
+    // in use, sort 0 ascending) and reads the stored row into it; a missing
+    // row is inserted as the cleared record.
+    bool SelectRecord(TDataKensakuRec& rec);
+    // Stores every condition and the sort of rec's row.
+    bool UpdateRecord(const TDataKensakuRec& rec);
+    // Stores the sort column and direction of rec's row alone.
+    bool UpdateRecordSortField(const TDataKensakuRec& rec);
 };
 
 }  // namespace zr::dataset

@@ -9,17 +9,24 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
+#include "dataselect/data_syosai_info_box.h"
 #include "dataset/data_info.h"
 #include "dataset/data_list.h"
 #include "dataset/data_module.h"
+#include "db/firebird.h"
 #include "dialogs/message_boxes.h"
 #include "platform/codec.h"
 #include "platform/folders.h"
@@ -27,6 +34,7 @@
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
 #include "support/demo_environment.h"
+#include "support/files.h"
 #include "support/message_recorder.h"
 
 namespace zr::dataselect {
@@ -49,6 +57,9 @@ public:
     QStringList Boxes;  // messages of the message boxes shown
     QStringList BoxDetails;
     bool ForcedClose = false;
+    // Drives a dialog the selection opens over itself (other than a message
+    // box), once it is the active modal window; called once per dialog.
+    std::function<void(QWidget*)> Other;
 
 private:
     void Tick() {
@@ -60,6 +71,16 @@ private:
             return;
         }
         auto* box = qobject_cast<TDataSentakuBox*>(w);
+        if (w && !box) {
+            if (Other && w != other_) {
+                other_ = w;
+                // Alt keys reach their controls in the active window only.
+                w->activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
+                Other(w);
+            }
+            return;
+        }
         if (!box) return;
         if (running_) return;
         if (next_ < steps_.size()) {
@@ -79,6 +100,7 @@ private:
     std::size_t next_ = 0;
     int idle_ = 0;
     bool running_ = false;
+    QWidget* other_ = nullptr;
     QTimer timer_;
 };
 
@@ -87,6 +109,14 @@ void Key(TDataSentakuBox* box, Qt::Key key) { QTest::keyClick(QApplication::focu
 void ClickHeader(TDataSentakuBox* box, int column) {
     QHeaderView* h = box->Grid()->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 10, h->height() / 2));
+}
+
+void ClickInfo(TDataSentakuBox* box) { QTest::mouseClick(box->findChild<QPushButton*>("sbInfo"), Qt::LeftButton); }
+
+// A mnemonic clicks its check box as a short animation.
+void AltKey(QWidget* w, Qt::Key key) {
+    QTest::keyClick(w, key, Qt::AltModifier);
+    QTest::qWait(200);
 }
 
 QString Cell(TDataSentakuBox* box, int row, int column) {
@@ -405,6 +435,197 @@ TEST_P(DataSentakuBoxTest, TypingACodeMovesTheCursorToTheNextLineWithIt) {
     EXPECT_TRUE(boxHidden);
     EXPECT_EQ(shown, "zzzzzzzz");
     EXPECT_EQ(rowAfterNoMatch, 3);
+}
+
+// A program that crashed left record 3 marked in use, naming no process that
+// could be checked: stand-alone the data set is refused with the advice to
+// press "情報". There the person ticks "データの状態をクリアする" (Alt+C) and
+// confirms; the data set is then chosen, and the export program writes its
+// file.
+TEST_P(DataSentakuBoxTest, AnInUseStateLeftByACrashIsClearedInTheDetailsThenChosenAndExported) {
+    if (GetParam() != Mode::StandAlone) GTEST_SKIP() << "on a server a data set in use is chosen as it is";
+    platform::IniFile status(fs::path(Folder(3)) / "ACCDAT.ini");
+    status.WriteSection("DATASTS", {"STATUS=2", "OPCODE=100000020", "OPERATOR=" + platform::Sjis("経理担当"),
+                                    "SHARE_STATUS=1", "UPDATE_LOCK=0"});
+    bool infoEnabled = false;
+    int rowAfterDetails = -1;
+    QString stateShown;
+    bool clearOffered = false;
+    ModalDriver driver({[](TDataSentakuBox* box) {
+                            box->Grid()->setCurrentIndex(box->Model()->index(2, colNo));
+                            Key(box, Qt::Key_Return);  // refused
+                        },
+                        [&](TDataSentakuBox* box) {
+                            infoEnabled = box->findChild<QPushButton*>("sbInfo")->isEnabled();
+                            ClickInfo(box);
+                        },
+                        [&](TDataSentakuBox* box) {
+                            rowAfterDetails = box->Grid()->currentIndex().row();
+                            QTest::keyClick(box->Grid(), Qt::Key_Return);  // chosen
+                        }});
+    driver.Other = [&](QWidget* w) {
+        stateShown = w->findChild<QLineEdit*>("edtState")->text();
+        clearOffered = w->findChild<QCheckBox*>("chkStateClear")->isEnabled();
+        AltKey(w, Qt::Key_C);
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    };
+    EXPECT_EQ(Run(driver), 1);
+    EXPECT_FALSE(driver.ForcedClose);
+    ASSERT_EQ(driver.Boxes.size(), 1);
+    EXPECT_EQ(driver.Boxes[0], "このデータは、使用中のため処理が行えません。\r"
+                               "前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。");
+    EXPECT_TRUE(infoEnabled);
+    EXPECT_EQ(stateShown, "使用中");
+    EXPECT_TRUE(clearOffered);
+    EXPECT_EQ(rowAfterDetails, 2);
+    EXPECT_TRUE(Same(Env().CurrentDataDir, Folder(3)));
+    EXPECT_EQ(status.ReadString("DATASTS", "STATUS"), "1");
+    EXPECT_EQ(status.ReadString("DATASTS", "OPCODE"), "") << "the holder is gone with the mark";
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.All();
+
+    // The export program opens the system database itself.
+    dataset::DM().AccDefDisconnect();
+    const fs::path dir = demo_->Dir().Path();
+    fs::create_directories(dir / "home");
+    std::ofstream(dir / "password") << "demo\n";
+    const fs::path output = dir / "out.xml";
+    const std::string cmd = "env HOME=" + test::Quote((dir / "home").string()) +
+                            " XDG_DATA_HOME=" + test::Quote((dir / "home").string()) + " " +
+                            test::Quote(std::string(ZR_BIN_DIR) + "/zeltor-rendo-export") +
+                            " --operator 10 --password-stdin --data " + test::Quote(Folder(3)) + " --output " +
+                            test::Quote(output.string()) + " <" + test::Quote((dir / "password").string()) + " >" +
+                            test::Quote((dir / "export.log").string()) + " 2>&1";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << test::ReadAll(dir / "export.log");
+    EXPECT_NE(test::ReadAll(output).find("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"), std::string::npos);
+}
+
+// "情報" on a named line changes the data set's list name and sets its update
+// lock (Alt+L): in the data set, in its status file (stand-alone), in the
+// data list and on the line. A free slot offers no details.
+TEST_P(DataSentakuBoxTest, TheDetailsRenameTheDataSetAndSetItsUpdateLock) {
+    const bool standAlone = GetParam() == Mode::StandAlone;
+    bool infoOnFreeSlot = true;
+    QString shownName;
+    ModalDriver driver({[&](TDataSentakuBox* box) {
+                            box->Grid()->setCurrentIndex(box->Model()->index(7, colNo));
+                            infoOnFreeSlot = box->findChild<QPushButton*>("sbInfo")->isEnabled();
+                            box->Grid()->setCurrentIndex(box->Model()->index(0, colNo));
+                            ClickInfo(box);
+                        },
+                        [&](TDataSentakuBox* box) {
+                            shownName = Cell(box, 0, colName);
+                            Key(box, Qt::Key_Escape);
+                        }});
+    driver.Other = [&](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>("edtListName");
+        name->setText(QStringLiteral("　山田工業　"));  // full-width blanks around it are not kept
+        AltKey(w, Qt::Key_L);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    EXPECT_EQ(Run(driver), 2);
+    EXPECT_FALSE(infoOnFreeSlot);
+    EXPECT_EQ(shownName, "山田工業");
+    const std::string name = platform::Sjis("山田工業");
+
+    dataset::TDataSentakuListCtl list;
+    ASSERT_TRUE(list.Execute(false, 1, "", false));
+    EXPECT_EQ(list.Entries()[0].DataName, name);
+    EXPECT_EQ(list.Entries()[0].UpdateLock, 1);
+    dataset::TDataInfomation info;
+    info.PlaceKind = list.Mode;
+    dataset::TDataInfomationRec rec;
+    ASSERT_TRUE(info.OpenAndGetDataInfoRec(Folder(1), rec));
+    EXPECT_EQ(rec.DATALISTNAME, name);
+    EXPECT_EQ(rec.UPDATE_LOCK, 1);
+    if (standAlone) {
+        platform::IniFile status(fs::path(Folder(1)) / "ACCDAT.ini");
+        EXPECT_EQ(status.ReadString("DATAINFO", "DATALISTNAME"), name);
+        EXPECT_EQ(status.ReadString("DATASTS", "UPDATE_LOCK"), "1");
+        EXPECT_EQ(status.ReadString("DATASTS", "STATUS"), "1");
+    }
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.All();
+}
+
+// The details first ask the verifier about a data set with a fiscal year; a
+// failed verification turns its line red before the details open. While the
+// grid does not answer, "情報" only says so.
+TEST_P(DataSentakuBoxTest, TheDetailsVerifyFirstAndWaitForTheGrid) {
+    if (GetParam() != Mode::StandAlone) GTEST_SKIP() << "the verifier hook is the same in every mode";
+    std::vector<std::string> asked;
+    startup::Hooks().DataVerifier = [&](const std::string&, const std::string& folder, bool) {
+        asked.push_back(folder);
+        return false;
+    };
+    struct Restore {
+        ~Restore() { startup::Hooks().DataVerifier = nullptr; }
+    } restore;
+    bool red = false, detailsOpened = false;
+    ModalDriver driver({[](TDataSentakuBox* box) {
+                            box->Grid()->setEnabled(false);
+                            ClickInfo(box);
+                        },
+                        [](TDataSentakuBox* box) {
+                            box->Grid()->setEnabled(true);
+                            box->Grid()->setCurrentIndex(box->Model()->index(1, colNo));
+                            ClickInfo(box);
+                        },
+                        [&](TDataSentakuBox* box) {
+                            red = box->Model()->index(1, colName).data(kDamagedRole).toBool();
+                            Key(box, Qt::Key_Escape);
+                        }});
+    driver.Other = [&](QWidget* w) {
+        detailsOpened = qobject_cast<TDataSyosaiInfoBox*>(w) != nullptr;
+        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+    };
+    EXPECT_EQ(Run(driver), 2);
+    ASSERT_GE(driver.Boxes.size(), 1);
+    EXPECT_EQ(driver.Boxes[0], "データリストが応答状態ではないので処理は行えません。");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(Same(asked[0], Folder(2)));
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(detailsOpened);
+}
+
+// The table numbers the sort column its own way: a stored 6 opens the list
+// sorted by "コード"; sorting by "データ名" is stored as 1.
+TEST_P(DataSentakuBoxTest, TheStoredSortColumnIsTranslatedBothWays) {
+    auto storedSortColumn = [](const char* sql) {
+        db::Transaction& tr = dataset::DM().IBTransactionDEF;
+        db::OwnTransaction own(tr);
+        db::Statement q(tr, sql);
+        q.Set("OPCODE", 10);
+        std::string value;
+        if (q.Fetch()) value = q.AsString(0);
+        q.Close();
+        own.Commit();
+        return value;
+    };
+    {
+        db::Transaction& tr = dataset::DM().IBTransactionDEF;
+        db::OwnTransaction own(tr);
+        db::Statement q(tr,
+                        "UPDATE OR INSERT INTO KENSAKUJYOKEN (OPCODE,LISTTYPE,SORTCOL,SORTTYPE) "
+                        "VALUES (:OPCODE,0,6,0) MATCHING (OPCODE,LISTTYPE)");
+        q.Set("OPCODE", 10);
+        q.Execute();
+        own.Commit();
+    }
+    int sortColumn = -1;
+    QString header;
+    QStringList codes;
+    ModalDriver driver({[&](TDataSentakuBox* box) {
+                            sortColumn = box->SortColumn();
+                            header = box->Model()->headerData(colCode, Qt::Horizontal, Qt::DisplayRole).toString();
+                            codes << Cell(box, 0, colCode) << Cell(box, 1, colCode);
+                            ClickHeader(box, colName);
+                        },
+                        [](TDataSentakuBox* box) { Key(box, Qt::Key_Escape); }});
+    EXPECT_EQ(Run(driver), 2);
+    EXPECT_EQ(sortColumn, int(colCode));
+    EXPECT_EQ(header, "コード▲");
+    EXPECT_EQ(codes, QStringList({"C006", "F003"}));
+    EXPECT_EQ(storedSortColumn("SELECT SORTCOL FROM KENSAKUJYOKEN WHERE OPCODE=:OPCODE AND LISTTYPE=0"), "1");
 }
 
 TEST(DataSentakuParams, ProcessingTypeAboveFiveIsRefused) {

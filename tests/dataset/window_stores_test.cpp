@@ -3,6 +3,7 @@
 // Against the demo data root on the embedded engine.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "dataset/process_history.h"
 #include "dataset/search_condition_store.h"
 #include "platform/codec.h"
+#include "startup/startup_env.h"
 #include "support/demo_environment.h"
 #include "support/message_recorder.h"
 
@@ -142,36 +144,81 @@ TEST_F(WindowStoresTest, ProcessHistoryEndsAnAbandonedRecordOnOpening) {
     EXPECT_NO_THROW(OpenProcessHistory(kLogonCode, job, "pc-1", "2026-01-02 03:04:05"));
 }
 
-// Every stored field reaches the record; storing the sort order inserts the
-// row when missing and otherwise leaves the conditions alone.
-TEST_F(WindowStoresTest, SearchConditionReadsEveryFieldAndStoresTheSortOrder) {
+// The sort column the table stores and the data selection's grid column
+// map both ways; anything else is 0.
+TEST(SearchConditionSortColumn, MapsStoredAndGridColumnsBothWays) {
+    const int stored[] = {1, 2, 3, 4, 5, 6};
+    const int grid[] = {2, 3, 4, 5, 6, 1};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(SortColumnFromStored(stored[i]), grid[i]) << stored[i];
+        EXPECT_EQ(SortColumnToStored(grid[i]), stored[i]) << grid[i];
+    }
+    for (int other : {-1, 0, 7, 100}) {
+        EXPECT_EQ(SortColumnFromStored(other), 0) << other;
+        EXPECT_EQ(SortColumnToStored(other), 0) << other;
+    }
+}
+
+class SearchConditionStoreTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        std::optional<test::FbTestServer> server;
+        if (GetParam()) ZR_REQUIRE_TEST_SERVER(server);
+        env_.emplace(std::nullopt, server);
+        startup::Env().OperatorCode = 12;
+        ASSERT_TRUE(DM().fnAccDefConnected());
+    }
+    // The operator's rows: list type, then every stored column as text.
+    std::vector<std::vector<std::string>> StoredRows() {
+        return Rows(DM().IBTransactionDEF,
+                    "SELECT LISTTYPE,JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,"
+                    "SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE=:OPCODE ORDER BY LISTTYPE",
+                    12);
+    }
+
+    test::MessageRecorder recorder;
+    std::optional<test::DemoEnvironment> env_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, SearchConditionStoreTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "ClientServer" : "StandAlone"; });
+
+// The first read inserts the cleared record for the logged-on operator; an
+// update stores every condition and the sort (as the table numbers it), the
+// sort update the sort alone; the next read gives it all back in the grid's
+// numbering. The shared-server list keeps a row of its own.
+TEST_P(SearchConditionStoreTest, SelectInsertsTheClearedRowAndUpdatesStoreWhatTheyName) {
     TKensakuJyokenStore store;
     TDataKensakuRec rec;
-    rec.OpCode = 12;
-    rec.DataName = "kept";
-    ASSERT_TRUE(store.ReadRecord(rec));
-    EXPECT_EQ(rec.DataName, "kept") << "a missing row leaves the record as it is";
+    rec.OpCode = 99;
+    rec.DataName = "left over";
+    rec.SortCol = 4;
+    ASSERT_TRUE(store.SelectRecord(rec));
+    EXPECT_EQ(rec.OpCode, 12);
+    EXPECT_EQ(rec.DataName, "");
+    EXPECT_EQ(rec.SortCol, 0);
+    using Table = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(StoredRows(), (Table{{"0", "0", "0", "0", "", "", "0", "", "", "0", "0"}}));
 
-    rec.SortCol = 3;
+    rec.JyokenUse = 1;
+    rec.DataType = 2;
+    rec.CodeType = 4;
+    rec.DataCode = "G0";
+    rec.DataName = Sjis("山田");
+    rec.Tanto = 7;
+    rec.DataVer = "9.1";
+    rec.SeihinName = "P";
+    rec.SortCol = 1;  // "コード"
     rec.SortType = 1;
-    ASSERT_TRUE(store.StoreSortFields(rec));
-    {
-        db::Transaction& tr = DM().IBTransactionDEF;
-        db::OwnTransaction own(tr);
-        db::Statement q(tr,
-                        "UPDATE KENSAKUJYOKEN SET JYOKENUSE=1,DATATYPE=2,CODETYPE=4,DATACODE='G0',DATANAME=:DATANAME,"
-                        "TANTO=7,DATAVER='9.1',SEIHINNAME='P' WHERE OPCODE=:OPCODE AND LISTTYPE=0");
-        q.Set("DATANAME", Sjis("山田")).Set("OPCODE", 12);
-        q.Execute();
-        own.Commit();
-    }
-    rec.SortCol = 5;
-    rec.SortType = 0;
-    ASSERT_TRUE(store.StoreSortFields(rec));
+    ASSERT_TRUE(store.UpdateRecord(rec));
+    EXPECT_EQ(StoredRows(), (Table{{"0", "1", "2", "4", "G0", Sjis("山田"), "7", "9.1", "P", "6", "1"}}));
 
+    rec.SortCol = 2;  // "データ名"
+    rec.SortType = 0;
+    rec.DataName = "not stored by the sort update";
+    ASSERT_TRUE(store.UpdateRecordSortField(rec));
     TDataKensakuRec read;
-    read.OpCode = 12;
-    ASSERT_TRUE(store.ReadRecord(read));
+    ASSERT_TRUE(store.SelectRecord(read));
     EXPECT_EQ(read.JyokenUse, 1);
     EXPECT_EQ(read.DataType, 2);
     EXPECT_EQ(read.CodeType, 4);
@@ -180,20 +227,37 @@ TEST_F(WindowStoresTest, SearchConditionReadsEveryFieldAndStoresTheSortOrder) {
     EXPECT_EQ(read.Tanto, 7);
     EXPECT_EQ(read.DataVer, "9.1");
     EXPECT_EQ(read.SeihinName, "P");
-    EXPECT_EQ(read.SortCol, 5);
+    EXPECT_EQ(read.SortCol, 2);
     EXPECT_EQ(read.SortType, 0);
-    // The shared-server list and other operators have rows of their own.
-    TDataKensakuRec server;
-    server.OpCode = 12;
-    server.ListType = 1;
-    ASSERT_TRUE(store.ReadRecord(server));
-    EXPECT_EQ(server.SortCol, 0);
+    EXPECT_EQ(StoredRows()[0][9], "1");
 
-    // Operator 0 stores nothing.
-    TDataKensakuRec none;
-    none.SortCol = 2;
-    EXPECT_TRUE(store.StoreSortFields(none));
-    EXPECT_TRUE(Rows(DM().IBTransactionDEF, "SELECT SORTCOL FROM KENSAKUJYOKEN WHERE OPCODE=:OPCODE", 0).empty());
+    TDataKensakuRec server;
+    server.ListType = 1;
+    ASSERT_TRUE(store.SelectRecord(server));
+    EXPECT_EQ(server.ListType, 1);
+    EXPECT_EQ(server.DataName, "");
+    EXPECT_EQ(StoredRows().size(), 2u);
+    EXPECT_FALSE(DM().IBTransactionDEF.InTransaction());
+    EXPECT_TRUE(recorder.entries.empty()) << recorder.All();
+}
+
+// A value the table cannot hold is a database error: reported under the
+// operation's name, rolled back, the row as it was.
+TEST_P(SearchConditionStoreTest, ADatabaseErrorIsReportedAndRolledBack) {
+    TKensakuJyokenStore store;
+    TDataKensakuRec rec;
+    ASSERT_TRUE(store.SelectRecord(rec));
+    rec.DataName = Sjis("山田");
+    rec.DataCode = std::string(300, 'C');
+    EXPECT_FALSE(store.UpdateRecord(rec));
+    EXPECT_TRUE(recorder.Told("検索条件レコードの更新に失敗しました。")) << recorder.All();
+    EXPECT_EQ(StoredRows()[0][5], "") << "nothing of the failed update stays";
+
+    // Without the system database nothing runs.
+    DM().AccDefDisconnect();
+    recorder.entries.clear();
+    EXPECT_FALSE(store.SelectRecord(rec));
+    EXPECT_FALSE(store.UpdateRecordSortField(rec));
     EXPECT_TRUE(recorder.entries.empty()) << recorder.All();
 }
 
