@@ -277,7 +277,7 @@ void TForm1::Wizard1PageChanged() {
     if (page == QStringLiteral("page2")) dataPage_->Entered();
     // 完了 writes the statement staged for the last page; a person who goes
     // back may change anything, so it is staged afresh on the way in.
-    if (page == QStringLiteral("page5")) finishPage_->ReviewStatement();
+    if (page == QStringLiteral("page5")) ReviewStatement();
     else if (runner_) runner_->DropStagedStatement();
 }
 
@@ -334,41 +334,64 @@ void TForm1::Wizard1NextClick(bool finalPage) {
     if (finalPage && !running_) RunExport();
 }
 
-void TForm1::RunExport() {
-    // Checked once more with the chosen data set's folder known.
-    if (!CallerFileAccepted()) return;
+bool TForm1::RunUnderProgress(const QString& caption, const QString& text, std::function<void()> job) {
     running_ = true;
     exporter::TExportRunner::ClearCancel();
     controls::TxAnimeProgressDialog progress;
-    ShowProgress(progress, this, QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"), true);
+    ShowProgress(progress, this, caption, text, true);
     exportProgress_ = &progress;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The job owns its outcome: a job let go may still end after this.
-    auto outcome = std::make_shared<exporter::TExportRunner::TWriteOutcome>();
-    exporter::TExportRunner* runner = runner_.get();
-    const auto end = progress.RunJob([outcome, runner] { *outcome = runner->WriteDocument(); },
-                                     [] { exporter::TExportRunner::RequestCancel(); }, exporter::kStopGrace);
+    const auto end = progress.RunJob(std::move(job), [] { exporter::TExportRunner::RequestCancel(); },
+                                     exporter::kStopGrace);
     exportProgress_ = nullptr;
-    if (end == controls::TxAnimeProgressDialog::TJobEnd::Abandoned) {
-        // The file is never put in place now: the cancel request is checked
-        // just before that.
-        abandoned_ = true;
-        progress.Hide();
-        QApplication::restoreOverrideCursor();
-        // Told to the person who pressed the button; a request to end the
-        // program is not kept waiting by a message.
-        const std::string text = exporter::TExportRunner::StopMessage() +
-                                 "\rサーバーが応答しないため、接続の終了を待たずに終了します。";
-        if (stopRequested_) platform::LogMessage(MsgType::Information, text);
-        else ShowMessage(MsgType::Information, text);
+    progress.Hide();
+    QApplication::restoreOverrideCursor();
+    if (end == controls::TxAnimeProgressDialog::TJobEnd::Finished) return true;
+    // The job waits on a server that no longer answers; it is never let put
+    // a file in place (the cancel request is checked just before that).
+    abandoned_ = true;
+    // Told to the person who pressed the button; a request to end the
+    // program is not kept waiting by a message.
+    const std::string told = exporter::TExportRunner::StopMessage() +
+                             "\rサーバーが応答しないため、接続の終了を待たずに終了します。";
+    if (stopRequested_) platform::LogMessage(MsgType::Information, told);
+    else ShowMessage(MsgType::Information, told);
+    resultCode_ = exporter::kCancelled;
+    running_ = false;
+    CloseByProgram();
+    return false;
+}
+
+void TForm1::ReviewStatement() {
+    // The job owns what it fills: a job let go may still end after this.
+    auto review = std::make_shared<exporter::TExportRunner::TStatementReview>();
+    exporter::TExportRunner* runner = runner_.get();
+    if (!RunUnderProgress(QStringLiteral("決算書の確認中"), QStringLiteral("決算書の内容を確認しています…"),
+                          [review, runner] { *review = runner->StageStatement(); }))
+        return;
+    running_ = false;
+    // Stopped while the statement was read: the run ends as the export's
+    // cancel ends it.
+    if (exporter::TExportRunner::CancelRequested()) {
+        runner_->DropStagedStatement();
+        if (stopRequested_) platform::LogMessage(MsgType::Information, exporter::TExportRunner::StopMessage());
+        else ShowMessage(MsgType::Information, exporter::TExportRunner::StopMessage());
         resultCode_ = exporter::kCancelled;
-        running_ = false;
         CloseByProgram();
         return;
     }
-    if (!outcome->Written) progress.SetAnimeActive(false);
-    progress.Hide();
-    QApplication::restoreOverrideCursor();
+    finishPage_->ShowReview(std::move(*review));
+}
+
+void TForm1::RunExport() {
+    // Checked once more with the chosen data set's folder known.
+    if (!CallerFileAccepted()) return;
+    // The job owns its outcome: a job let go may still end after this.
+    auto outcome = std::make_shared<exporter::TExportRunner::TWriteOutcome>();
+    exporter::TExportRunner* runner = runner_.get();
+    if (!RunUnderProgress(QStringLiteral("連動データの作成中"), QStringLiteral("連動データの作成中です…"),
+                          [outcome, runner] { *outcome = runner->WriteDocument(); }))
+        return;
     // Page 5 has listed the statement check's findings, the values the file
     // cannot carry as they stand among them, of the very statement written;
     // they are not told again.

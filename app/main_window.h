@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QPointer>
 #include <QWidget>
 #include <filesystem>
@@ -121,6 +123,13 @@ private:
     // Writes the file on a worker thread under the progress dialog, tells
     // the outcome and closes the window with its result code.
     void RunExport();
+    // Stages the statement for the last page under the progress dialog.
+    void ReviewStatement();
+    // Runs a step of the run on a worker thread under the progress dialog with
+    // its cancel button. A job that waits on a server that stopped answering
+    // after the cancel is let go: the run then ends as cancelled, the window
+    // closes, and false is returned. running_ stays set for the caller.
+    bool RunUnderProgress(const QString& caption, const QString& text, std::function<void()> job);
 
     bool created_ = false;
     bool shownOnce_ = false;

@@ -1,13 +1,11 @@
 #include "app/page_finish.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <utility>
 
-#include "controls/progress_dialog.h"
 #include "export/export_runner.h"
 #include "preview/findings_view.h"
 #include "preview/preview_window.h"
@@ -42,14 +40,7 @@ TFinishPage::TFinishPage(QWidget* parent) : TWizardPage(parent) {
 
 void TFinishPage::ShowSummary(const QStringList& lines) { Memo5b->setPlainText(lines.join(QLatin1Char('\n'))); }
 
-void TFinishPage::ReviewStatement() {
-    controls::TxAnimeProgressDialog progress;
-    ShowProgress(progress, window(), QStringLiteral("決算書の確認中"), QStringLiteral("決算書の内容を確認しています…"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    exporter::TExportRunner::TStatementReview review;
-    RunOnWorker([&] { review = runner_->StageStatement(); });
-    progress.Hide();
-    QApplication::restoreOverrideCursor();
+void TFinishPage::ShowReview(exporter::TExportRunner::TStatementReview review) {
     if (!review.Staged) {
         // The same failure stops the export; the person sees it here first.
         exporter::TFinding failed;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/wizard_page.h"
+#include "export/export_runner.h"
 #include "export/statement_preview.h"
 
 class QLabel;
@@ -21,9 +22,9 @@ class TFinishPage : public TWizardPage {
 public:
     explicit TFinishPage(QWidget* parent);
     void ShowSummary(const QStringList& lines);
-    // The statement staged on a worker thread under the progress dialog, its
-    // findings listed and its preview kept for the button.
-    void ReviewStatement();
+    // The statement as staged for the file: its findings listed (or why it
+    // could not be staged) and its preview kept for the button.
+    void ShowReview(exporter::TExportRunner::TStatementReview review);
 
     QPlainTextEdit* Memo5a = nullptr;
     QPlainTextEdit* Memo5b = nullptr;

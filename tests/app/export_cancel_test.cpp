@@ -43,8 +43,10 @@ protected:
         if (relay_) relay_->Thaw();
     }
 
-    // Runs the wizard to its last page, freezes the server, presses 完了 and
-    // then the progress dialog's cancel button. The export's thread stays
+    // Runs the wizard to its file page, freezes the server as the last page
+    // stages the statement, and presses the progress dialog's cancel button
+    // (完了 writes the statement staged there and asks the server nothing
+    // more). The staging's thread stays
     // stuck in the client library for good, so this runs in a process of its
     // own and ends it: 0 when everything held, with what failed told on
     // standard error otherwise.
@@ -69,8 +71,13 @@ protected:
             Press(form, Qt::Key_N, Qt::AltModifier);
             QTest::keyClick(form.Edit4a, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(form.Edit4a, QString::fromStdString(out.string()));
+            // Once to the last page and back: the file's checks have read what
+            // they need, so that the way in again asks the server only for the
+            // statement.
             Press(form, Qt::Key_N, Qt::AltModifier);
             check(form.Wizard()->CurrentPageName() == QStringLiteral("page5"), "the last page is reached");
+            Press(form, Qt::Key_B, Qt::AltModifier);
+            check(form.Wizard()->CurrentPageName() == QStringLiteral("page4"), "the file page is reached again");
 
             // Once the server stopped answering, the cancel button is pressed
             // as a person would.
@@ -92,7 +99,7 @@ protected:
             form.activateWindow();
             // Activation is not promised offscreen; the keys reach the window either way.
             [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
-            QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_F, Qt::AltModifier);
+            QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_N, Qt::AltModifier);
             [[maybe_unused]] const bool closed = QTest::qWaitFor([&] { return !form.isVisible(); }, 20000);  // checked below
             const Clock::time_point closedAt = Clock::now();
             check(cancelledAt.has_value(), "the progress dialog offered its cancel button while the server hung");
