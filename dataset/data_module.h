@@ -189,7 +189,9 @@ public:
     // "DEXIST", "MKDIR", "RMDIR", any case), asked through the system
     // database. True when the server reports it done; false for an unknown
     // operation or a blank path without asking, and after the report when
-    // the server cannot be asked.
+    // the server cannot be asked. A server without the file-operations
+    // module is reported once, in words for the operator, and then answers
+    // false silently.
     bool ServerFileOperation(const std::string& operation, const std::string& path1, const std::string& path2 = {});
 
     // Whether anyone else is attached to the system database (kind 0) or to
@@ -234,6 +236,9 @@ private:
     // these params and stands; drops it otherwise.
     bool TakeAheadConnection(const db::ConnectParams& params);
     std::unique_ptr<TAheadConnection> ahead_;
+    // The server was found without its file-operations module and the
+    // operator told so; later operations fail without telling again.
+    bool fileOperationsMissingTold_ = false;
 };
 
 // What a stand-alone data folder says of itself: .../DATA/<record>/<child>.

@@ -44,6 +44,13 @@ bool ParseInt(const std::string& s, int& value) {
     return true;
 }
 
+// The server could not load the UDR module that runs FILEOPERATION and
+// DIRECTORYTEST: the general error code with the UDR engine's own words.
+bool FileOperationsModuleMissing(const db::FbError& e) {
+    constexpr std::int64_t kRandom = 335544382;
+    return e.Has(kRandom) && std::string_view(e.what()).find("UDR module not loaded") != std::string_view::npos;
+}
+
 }  // namespace
 
 TDataFolderParts SplitDataFolder(const std::string& folder) {
@@ -214,7 +221,17 @@ bool TDM::ServerFileOperation(const std::string& operation, const std::string& p
         tr.Commit();
         return done;
     } catch (const db::FbError& e) {
-        ReportDbError(e, "TDM.ServerFileOperation", "サーバーへのファイル操作(" + op + ")に失敗しました。", false);
+        if (!FileOperationsModuleMissing(e)) {
+            ReportDbError(e, "TDM.ServerFileOperation", "サーバーへのファイル操作(" + op + ")に失敗しました。", false);
+        } else if (!fileOperationsMissingTold_) {
+            // An installation matter, not a fault of this operation: the
+            // operator can only pass it on, and every further operation
+            // would meet the same.
+            fileOperationsMissingTold_ = true;
+            platform::ShowMessage(platform::MsgType::Error,
+                                  "データサーバーにファイル操作のモジュールがインストールされていません。\r"
+                                  "管理者に連絡してください。");
+        }
     } catch (const std::exception& e) {
         ShowErrorDetail("サーバーへのファイル操作(" + op + ")に失敗しました。", e.what(), platform::MsgType::Error);
     }
