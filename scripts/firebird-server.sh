@@ -14,8 +14,9 @@
 # start also installs the server's file-operations module (the UDR module
 # libzr_fileop.so, built as build/udr/libzr_fileop.so or the file named by
 # ZR_FILEOP_LIBRARY, built first when missing) into the server's plugins/udr
-# folder, and lists the test folder and the tests' temporary folders as its
-# data roots in zr_fileop.conf beside it; stop takes those lines out again.
+# folder, and lists the test folder, the tests' temporary folders and the
+# demo data root as its data roots in zr_fileop.conf beside it; stop takes
+# those lines out again.
 set -euo pipefail
 
 usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
@@ -198,9 +199,9 @@ start() {
   ensure_user "$db_dir" "$password" || { stop; exit 1; }
 
   install_fileop || { stop; exit 1; }
-  # The test folder, and the temporary folders the tests build data roots in
-  # (zr-test-* in the system's temporary folder).
-  set_roots "$db_dir"$'\n'"${TMPDIR:-/tmp}/zr-test-*" || { stop; exit 1; }
+  # The test folder, the temporary folders the tests build data roots in
+  # (zr-test-* in the system's temporary folder) and run.sh's demo data root.
+  set_roots "$db_dir"$'\n'"${TMPDIR:-/tmp}/zr-test-*"$'\n'"$root_dir/demo/appdata/TaveloZaimu" || { stop; exit 1; }
 
   (umask 077
    {

@@ -169,6 +169,52 @@ TEST_F(ServerFileOperationTest, OperatesInsideTheDataRoot) {
     EXPECT_TRUE(messages_.entries.empty()) << messages_.All();
 }
 
+// The file operations by connection mode: stand-alone on this computer's
+// disk, client/server and hosted on the server's (the server's user owns what
+// they make), another mode nowhere.
+TEST_F(ServerFileOperationTest, FileOperationsByConnectionMode) {
+    struct Case {
+        int mode;
+        fs::path base;
+        uid_t maker;
+    };
+    test::TempDir local;
+    for (const Case& c : {Case{startup::kStandAlone, local.Path(), ::geteuid()},
+                          Case{startup::kClientServer, base_, FirebirdUid()},
+                          Case{startup::kHosted, base_, FirebirdUid()}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        const fs::path folder = c.base / "移動先" / "子";
+        std::ofstream(c.base / "元.fdb", std::ios::binary) << "database";
+        EXPECT_FALSE(DM().DirectoryExistsByMode(c.mode, P(folder)));
+        EXPECT_TRUE(DM().MakeDirectoryByMode(c.mode, P(folder)));
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_EQ(Owner(folder), c.maker);
+        EXPECT_TRUE(DM().DirectoryExistsByMode(c.mode, P(folder)));
+        EXPECT_TRUE(DM().MakeDirectoryByMode(c.mode, P(folder))) << "true when it exists";
+
+        EXPECT_TRUE(DM().CopyFileByMode(c.mode, P(c.base / "元.fdb"), P(folder / "写.fdb")));
+        EXPECT_EQ(test::ReadAll(folder / "写.fdb"), "database");
+        EXPECT_TRUE(DM().MoveFileByMode(c.mode, P(folder / "写.fdb"), P(folder / "移.fdb")));
+        EXPECT_FALSE(fs::exists(folder / "写.fdb"));
+        EXPECT_EQ(test::ReadAll(folder / "移.fdb"), "database");
+        EXPECT_TRUE(DM().FileExistsByMode(c.mode, P(folder / "移.fdb")));
+        EXPECT_FALSE(DM().FileExistsByMode(c.mode, P(folder / "写.fdb")));
+        EXPECT_TRUE(DM().DeleteFileByMode(c.mode, P(folder / "移.fdb")));
+        EXPECT_FALSE(fs::exists(folder / "移.fdb"));
+
+        EXPECT_TRUE(DM().RemoveDirectoryByMode(c.mode, P(c.base / "移動先")));
+        EXPECT_FALSE(fs::exists(c.base / "移動先"));
+        EXPECT_TRUE(fs::exists(c.base / "元.fdb"));
+    }
+    EXPECT_FALSE(DM().MakeDirectoryByMode(3, P(base_ / "made")));
+    EXPECT_FALSE(DM().FileExistsByMode(-1, P(base_ / "DATA" / "ACCDAT.FDB")));
+    EXPECT_FALSE(fs::exists(base_ / "made"));
+    // Through the server the data root still holds: a link out is refused.
+    EXPECT_FALSE(DM().MakeDirectoryByMode(startup::kClientServer, P(base_ / "out" / "made")));
+    EXPECT_FALSE(fs::exists(outside_.Path() / "made"));
+    EXPECT_TRUE(messages_.entries.empty()) << messages_.All();
+}
+
 // A path outside the data root, through a ".." step or through a link
 // leading out is refused for every operation, and nothing is touched on
 // either side.
