@@ -37,13 +37,6 @@ constexpr int kGroupId = 10000;
 
 std::string S(std::string_view utf8) { return platform::Utf8ToSjis(utf8); }
 
-// The engine could not load the UDR module an external routine names: the
-// general error code with the UDR engine's own words.
-bool UdrModuleMissing(const db::FbError& e) {
-    constexpr std::int64_t kRandom = 335544382;
-    return e.Has(kRandom) && std::string_view(e.what()).find("UDR module not loaded") != std::string_view::npos;
-}
-
 // A folder as the accounting system keeps it: Shift_JIS text.
 std::string KeptPath(const fs::path& folder) {
     const std::optional<std::string> sjis = platform::FsPathToSjis(folder);
@@ -713,16 +706,18 @@ void CreateSystemDatabase(const fs::path& file) {
         tr.Commit();
     }
     // The server's file operations as the UDR module runs them, where the
-    // module is installed (the engine loads it to declare them); elsewhere
-    // the PSQL stand-ins stay, and stand-alone use never calls either.
+    // engine can declare them: it loads the module (and its UDR engine) to do
+    // so, and refuses without either. Elsewhere the PSQL stand-ins stay; a
+    // data root must build wherever the program runs, and stand-alone use
+    // never calls either. (The client/server tests check that they are the
+    // module's where the test server installed it.)
     {
         db::Transaction tr(att, db::Transaction::Kind::Concurrency);
         tr.Start();
         try {
             RunSqlScript(tr, EmbeddedText("system_file_operations.sql"));
             tr.Commit();
-        } catch (const db::FbError& e) {
-            if (!UdrModuleMissing(e)) throw;
+        } catch (const db::FbError&) {
             tr.Rollback();
         }
     }
