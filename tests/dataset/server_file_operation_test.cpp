@@ -221,7 +221,12 @@ TEST_F(ServerFileOperationTest, FileOperationsByConnectionMode) {
 TEST_F(ServerFileOperationTest, RefusesEveryWayOut) {
     const fs::path out = outside_.Path();
     const fs::path file = base_ / "DATA" / "ACCDAT.FDB";
-    const fs::path up = base_ / ".." / ".." / out.relative_path();
+    // The outside folder, named from inside the root by climbing up to "/".
+    fs::path up = base_;
+    const fs::path depth = base_.relative_path();
+    for (auto it = depth.begin(); it != depth.end(); ++it) up /= "..";
+    up /= out.relative_path();
+    ASSERT_TRUE(fs::exists(up / "secret.txt")) << up;
     struct Case {
         const char* what;
         std::string mode;
