@@ -189,8 +189,27 @@ public:
     // "DEXIST", "MKDIR", "RMDIR", any case), asked through the system
     // database. True when the server reports it done; false for an unknown
     // operation or a blank path without asking, and after the report when
-    // the server cannot be asked.
+    // the server cannot be asked. A server without the file-operations
+    // module is reported once, in words for the operator, and then answers
+    // false silently.
     bool ServerFileOperation(const std::string& operation, const std::string& path1, const std::string& path2 = {});
+    // File operations by connection mode: stand-alone (0) on this computer's
+    // file system, client/server (1) and hosted (2) on the database server
+    // through ServerFileOperation; any other mode answers false. Paths are
+    // Shift_JIS text as the program keeps them.
+    // Not called by the programs; kept for the data selection, backup and account maintenance.
+    bool DirectoryExistsByMode(int mode, const std::string& path);
+    // True when the folder is there afterwards; stand-alone, missing parents
+    // are made too, and a drive root is refused.
+    bool MakeDirectoryByMode(int mode, const std::string& path);
+    // Removes the folder with its contents.
+    bool RemoveDirectoryByMode(int mode, const std::string& path);
+    bool FileExistsByMode(int mode, const std::string& path);
+    bool DeleteFileByMode(int mode, const std::string& path);
+    bool CopyFileByMode(int mode, const std::string& source, const std::string& target);
+    // On the server a copy followed by deleting the source once the copy
+    // succeeded; stand-alone a rename.
+    bool MoveFileByMode(int mode, const std::string& source, const std::string& target);
 
     // Whether anyone else is attached to the system database (kind 0) or to
     // the data set in the folder (kind 1) on the server. The own connection to
@@ -234,6 +253,9 @@ private:
     // these params and stands; drops it otherwise.
     bool TakeAheadConnection(const db::ConnectParams& params);
     std::unique_ptr<TAheadConnection> ahead_;
+    // The server was found without its file-operations module and the
+    // operator told so; later operations fail without telling again.
+    bool fileOperationsMissingTold_ = false;
 };
 
 // What a stand-alone data folder says of itself: .../DATA/<record>/<child>.

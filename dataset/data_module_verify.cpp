@@ -15,6 +15,7 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "startup/files.h"
 #include "startup/process_hooks.h"
 #include "startup/startup_env.h"
 #include "startup/user_messages.h"
@@ -42,6 +43,13 @@ bool ParseInt(const std::string& s, int& value) {
     if (*end != '\0') return false;
     value = int(v);
     return true;
+}
+
+// The server could not load the UDR module that runs FILEOPERATION and
+// DIRECTORYTEST: the general error code with the UDR engine's own words.
+bool FileOperationsModuleMissing(const db::FbError& e) {
+    constexpr std::int64_t kRandom = 335544382;
+    return e.Has(kRandom) && std::string_view(e.what()).find("UDR module not loaded") != std::string_view::npos;
 }
 
 }  // namespace
@@ -214,11 +222,83 @@ bool TDM::ServerFileOperation(const std::string& operation, const std::string& p
         tr.Commit();
         return done;
     } catch (const db::FbError& e) {
-        ReportDbError(e, "TDM.ServerFileOperation", "サーバーへのファイル操作(" + op + ")に失敗しました。", false);
+        if (!FileOperationsModuleMissing(e)) {
+            ReportDbError(e, "TDM.ServerFileOperation", "サーバーへのファイル操作(" + op + ")に失敗しました。", false);
+        } else if (!fileOperationsMissingTold_) {
+            // An installation matter, not a fault of this operation: the
+            // operator can only pass it on, and every further operation
+            // would meet the same.
+            fileOperationsMissingTold_ = true;
+            platform::ShowMessage(platform::MsgType::Error,
+                                  "データサーバーにファイル操作のモジュールがインストールされていません。\r"
+                                  "管理者に連絡してください。");
+        }
     } catch (const std::exception& e) {
         ShowErrorDetail("サーバーへのファイル操作(" + op + ")に失敗しました。", e.what(), platform::MsgType::Error);
     }
     return false;
+}
+
+namespace {
+
+bool OnServer(int mode) { return mode == startup::kClientServer || mode == startup::kHosted; }
+
+// A local path from the program's Shift_JIS text; empty when it has none.
+fs::path Local(const std::string& sjis) {
+    if (core::Trim(sjis).empty()) return {};
+    return platform::SjisToFsPath(sjis);
+}
+
+}  // namespace
+
+bool TDM::DirectoryExistsByMode(int mode, const std::string& path) {
+    if (OnServer(mode)) return ServerFileOperation("DExist", path);
+    std::error_code ec;
+    return mode == kStandAlone && !Local(path).empty() && fs::is_directory(Local(path), ec);
+}
+
+bool TDM::MakeDirectoryByMode(int mode, const std::string& path) {
+    if (OnServer(mode)) return ServerFileOperation("MkDir", path);
+    if (mode != kStandAlone) return false;
+    const fs::path local = Local(path);
+    std::error_code ec;
+    if (local.empty()) return false;
+    if (fs::is_directory(local, ec)) return true;
+    if (!startup::IsSafeFolder(local)) return false;
+    fs::create_directories(local, ec);
+    return fs::is_directory(local, ec);
+}
+
+bool TDM::RemoveDirectoryByMode(int mode, const std::string& path) {
+    if (OnServer(mode)) return ServerFileOperation("RmDir", path);
+    return mode == kStandAlone && !Local(path).empty() &&
+           startup::ShDelete(Local(path), startup::kShDelete, false, false);
+}
+
+bool TDM::FileExistsByMode(int mode, const std::string& path) {
+    if (OnServer(mode)) return ServerFileOperation("FExist", path);
+    std::error_code ec;
+    return mode == kStandAlone && !Local(path).empty() && fs::is_regular_file(Local(path), ec);
+}
+
+bool TDM::DeleteFileByMode(int mode, const std::string& path) {
+    if (OnServer(mode)) return ServerFileOperation("FDel", path);
+    return mode == kStandAlone && !Local(path).empty() &&
+           startup::ShDelete(Local(path), startup::kShDelete, false, false);
+}
+
+bool TDM::CopyFileByMode(int mode, const std::string& source, const std::string& target) {
+    if (OnServer(mode)) return ServerFileOperation("FCopy", source, target);
+    return mode == kStandAlone && !Local(source).empty() && !Local(target).empty() &&
+           startup::ShCopyMove(Local(source), Local(target), startup::kShCopy);
+}
+
+bool TDM::MoveFileByMode(int mode, const std::string& source, const std::string& target) {
+    if (OnServer(mode)) return ServerFileOperation("FCopy", source, target) && ServerFileOperation("FDel", source);
+    if (mode != kStandAlone || Local(source).empty() || Local(target).empty()) return false;
+    std::error_code ec;
+    fs::rename(Local(source), Local(target), ec);
+    return !ec;
 }
 
 bool TDM::AccDatInConnection(int kind, const std::string& server, const std::string& folder, bool keepOwn) {

@@ -705,6 +705,22 @@ void CreateSystemDatabase(const fs::path& file) {
             RunSqlScript(tr, EmbeddedText(script));
         tr.Commit();
     }
+    // The server's file operations as the UDR module runs them, where the
+    // engine can declare them: it loads the module (and its UDR engine) to do
+    // so, and refuses without either. Elsewhere the PSQL stand-ins stay; a
+    // data root must build wherever the program runs, and stand-alone use
+    // never calls either. (The client/server tests check that they are the
+    // module's where the test server installed it.)
+    {
+        db::Transaction tr(att, db::Transaction::Kind::Concurrency);
+        tr.Start();
+        try {
+            RunSqlScript(tr, EmbeddedText("system_file_operations.sql"));
+            tr.Commit();
+        } catch (const db::FbError&) {
+            tr.Rollback();
+        }
+    }
     att.Disconnect();
 }
 

@@ -27,6 +27,8 @@ ARROWS = {
     "builder": ["statements"],
     "export": ["builder"],
     "refdb": ["db"],
+    # The server's file-operations module takes only the Shift_JIS codec.
+    "udr": ["platform"],
     "dialogs": ["dataset"],
     "controls": ["dialogs"],
     "dataselect": ["dialogs"],

@@ -10,6 +10,13 @@
 # DIR/env exports ZR_TEST_FB_HOST, ZR_TEST_FB_DIR (a folder the server owns,
 # for the test databases), ZR_TEST_FB_USER and ZR_TEST_FB_PASSWORD (the
 # program's default database user and password). Quiet unless something fails.
+#
+# start also installs the server's file-operations module (the UDR module
+# libzr_fileop.so, built as build/udr/libzr_fileop.so or the file named by
+# ZR_FILEOP_LIBRARY, built first when missing) into the server's plugins/udr
+# folder, and lists the test folder, the tests' temporary folders and the
+# demo data root as its data roots in zr_fileop.conf beside it; stop takes
+# those lines out again.
 set -euo pipefail
 
 usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
@@ -35,6 +42,65 @@ as_root() { "${root[@]}" "$@"; }
 
 # The server owns its database folders; the tests reach them only through it.
 db_dir_pattern='/tmp/zr-fbtest.*'
+
+# Where the server loads UDR modules from: plugins.conf has the UDR engine
+# look in $(dir_plugins)/udr.
+plugins_dir() {
+  local d
+  for d in /usr/lib/*/firebird/3.0/plugins /usr/lib/firebird/3.0/plugins /opt/firebird/plugins; do
+    [ -f "$d/libudr_engine.so" ] && { echo "$d/udr"; return 0; }
+  done
+  return 1
+}
+
+# Installs the module, replacing the file by a rename so that a server that
+# has it loaded goes on with its copy. A server loads a module once: one
+# already running that loaded an older copy keeps that until it restarts.
+install_fileop() {
+  local lib=${ZR_FILEOP_LIBRARY:-$root_dir/build/udr/libzr_fileop.so} udr
+  if [ ! -f "$lib" ] && [ -z "${ZR_FILEOP_LIBRARY:-}" ] && [ -f "$root_dir/build/CMakeCache.txt" ]; then
+    cmake --build "$root_dir/build" --target zr_fileop -j2 >/dev/null || return 1
+  fi
+  [ -f "$lib" ] || { echo "No file-operations module $lib: build first (cmake --build build --target zr_fileop)" >&2; return 1; }
+  udr=$(plugins_dir) || { echo "No Firebird plugins folder with the UDR engine" >&2; return 1; }
+  as_root mkdir -p "$udr"
+  if ! cmp -s "$lib" "$udr/libzr_fileop.so"; then
+    as_root install -m 0644 "$lib" "$udr/.libzr_fileop.so.new"
+    as_root mv -f "$udr/.libzr_fileop.so.new" "$udr/libzr_fileop.so"
+    if grep -qs libzr_fileop.so /proc/"$(pgrep -x -o firebird || echo 0)"/maps; then
+      echo "Note: the running Firebird server keeps the file-operations module it loaded before; restart it to use the new one" >&2
+    fi
+  fi
+}
+
+# The data roots of the module: a block of lines per test server directory,
+# between markers naming it, so that stop removes only its own. Changed under
+# a lock and replaced by a rename: the module reads the file on every call.
+roots_file() {
+  local d
+  d=$(plugins_dir) || return 1
+  echo "$d/zr_fileop.conf"
+}
+set_roots() {
+  local conf block
+  conf=$(roots_file) || return 1
+  block=$1
+  # shellcheck disable=SC2016  # expanded by the root shell
+  as_root bash -c '
+    set -e
+    conf=$1 mark=$2 block=$3
+    exec 9>>"$conf.lock"
+    flock 9
+    tmp=$(mktemp "$conf.XXXXXX")
+    if [ -f "$conf" ]; then
+      awk -v b="# test server $mark" -v e="# end of test server $mark" \
+        '"'"'$0 == b { skip = 1; next } $0 == e { skip = 0; next } !skip'"'"' "$conf" >"$tmp"
+    fi
+    [ -z "$block" ] || printf "# test server %s\n%s\n# end of test server %s\n" "$mark" "$block" "$mark" >>"$tmp"
+    chmod 0644 "$tmp"
+    mv -f "$tmp" "$conf"
+  ' _ "$conf" "$dir" "$block"
+}
 
 # Whether anything listens on the port, from the kernel's socket tables
 # (state 0A is LISTEN); prints the local addresses, hex as the kernel has them.
@@ -132,6 +198,11 @@ start() {
   [ -n "$password" ] || { echo "No DefaultPassword in dist/AppInfo.ini.in" >&2; stop; exit 1; }
   ensure_user "$db_dir" "$password" || { stop; exit 1; }
 
+  install_fileop || { stop; exit 1; }
+  # The test folder, the temporary folders the tests build data roots in
+  # (zr-test-* in the system's temporary folder) and run.sh's demo data root.
+  set_roots "$db_dir"$'\n'"${TMPDIR:-/tmp}/zr-test-*"$'\n'"$root_dir/demo/appdata/TaveloZaimu" || { stop; exit 1; }
+
   (umask 077
    {
      echo "export ZR_TEST_FB_HOST=127.0.0.1"
@@ -161,6 +232,7 @@ stop() {
     # shellcheck disable=SC2053
     if [[ "$db_dir" == $db_dir_pattern ]] && [ -d "$db_dir" ]; then as_root rm -rf "$db_dir"; fi
     rm -f "$dir/db_dir"
+    set_roots "" || true
   fi
   rm -f "$dir/env"
 }

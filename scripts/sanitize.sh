@@ -20,7 +20,7 @@ mkdir -p "$dir"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON >"$log" 2>&1 || { cat "$log"; exit 1; }
 fi
-targets=(test_platform test_core test_startup test_depreciation test_db test_refdb test_dataset
+targets=(test_platform test_core test_startup test_depreciation test_db test_refdb test_dataset test_udr
          test_ledger test_statements test_builder test_export test_golden test_tools)
 if ! cmake --build "$dir" -j"${ZR_JOBS:-2}" --target "${targets[@]}" >"$log" 2>&1; then
   grep -E -A8 'error:|Error running' "$log" | head -n 80 || true

@@ -135,13 +135,14 @@ BEGIN
 END
 ^
 
--- File operations on the database server ("FEXIST", "FCOPY", "FDEL"). PSQL
--- has no access to the server's file system. "FEXIST" is answered for
--- database files, which are all the program asks about: the server attaches
--- the file as an external data source, so WBOOL is 1 when a database the
--- server can open is there. Copying and deleting answer WBOOL 0 ("not done");
--- a server that must offer them replaces this procedure with one backed by a
--- server-side plug-in. The external attachment lasts as long as the asking
+-- File operations on the database server ("FEXIST", "FCOPY", "FDEL"): the
+-- stand-in kept where the server's file-operations module (the UDR module
+-- zr_fileop, declared by system_file_operations.sql) is not installed when
+-- the database is built. PSQL has no access to the server's file system.
+-- "FEXIST" is answered for database files, which are all the program asks
+-- about: the server attaches the file as an external data source, so WBOOL is
+-- 1 when a database the server can open is there. Copying and deleting answer
+-- WBOOL 0 ("not done"). The external attachment lasts as long as the asking
 -- one, so the program asks on an attachment of its own.
 CREATE OR ALTER PROCEDURE FILEOPERATION (
   MODE       VARCHAR(10),
@@ -163,8 +164,8 @@ BEGIN
 END
 ^
 
--- Folder operations on the database server ("DEXIST", "MKDIR", "RMDIR");
--- not possible from PSQL, answered with WBOOL 0 like FILEOPERATION.
+-- Folder operations on the database server ("DEXIST", "MKDIR", "RMDIR"): the
+-- stand-in like FILEOPERATION's; not possible from PSQL, answered with WBOOL 0.
 CREATE OR ALTER PROCEDURE DIRECTORYTEST (
   MODE       VARCHAR(10),
   FILEPATH1  VARCHAR(255))

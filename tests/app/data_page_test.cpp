@@ -135,8 +135,9 @@ TEST_P(DataPage, ADamagedCopyAndACorporationAreRefused) {
         EXPECT_TRUE(Told("データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？"));
         EXPECT_TRUE(red);
     } else {
-        // The server cannot open it as a database: no data there.
-        EXPECT_TRUE(Told("このフォルダには財務データがありません。\r"));
+        // The server's file operations find the file there; the server cannot
+        // open it as a database, and the connection's failure is reported.
+        EXPECT_TRUE(Told("ユーザーデータベースの接続処理に失敗しました。")) << messages_.All();
     }
     EXPECT_EQ(startup::Env().CurrentDataDir, Folder(5));
     ASSERT_GE(form.listDataInfo->rowCount(), 2);
