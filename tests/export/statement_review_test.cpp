@@ -33,29 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::IncomeKinds;
+using test::Unescaped;
 using test::XmlNode;
 using Level = TFinding::Severity;
-
-// The income kinds a statement of the code type can be written as.
-std::vector<int> IncomeKinds(int codeType) {
-    switch (codeType) {
-    case 1:
-    case 3: return {builder::kEigyouSyotoku, builder::kSonotaSyotoku};
-    case 2: return {builder::kFudosanSyotoku};
-    case 4: return {builder::kNougyouSyotoku};
-    default: return {};
-    }
-}
-
-// The file holds its texts escaped once more than they read (the importing
-// application's rule); one unescaping gives the value.
-std::string Unescaped(std::string text) {
-    for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
-        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
-            text.replace(at, std::string(entity).size(), c);
-    }
-    return text;
-}
 
 std::vector<std::string> Split(const std::string& path) {
     std::vector<std::string> parts;

@@ -31,33 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::IncomeKinds;
+using test::Unescaped;
 
 // Values of the basic section the preview leaves out, each for its reason.
 const std::set<std::string> kNotShown = {
     // Always "1" (a blue return): a mode of the file, no entry of the statement.
     "BASIC/AOSIROKUBUN",
 };
-
-// The income kinds a statement of the code type can be written as.
-std::vector<int> IncomeKinds(int codeType) {
-    switch (codeType) {
-    case 1:
-    case 3: return {builder::kEigyouSyotoku, builder::kSonotaSyotoku};
-    case 2: return {builder::kFudosanSyotoku};
-    case 4: return {builder::kNougyouSyotoku};
-    default: return {};
-    }
-}
-
-// The file holds its texts escaped once more than they read (the importing
-// application's rule); one unescaping gives the value.
-std::string Unescaped(std::string text) {
-    for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
-        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
-            text.replace(at, std::string(entity).size(), c);
-    }
-    return text;
-}
 
 // One value of the file: the path of its element as the preview names it
 // (a numbered row as "NAME[n]") and its text.

@@ -4,8 +4,34 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "builder/syotokuzei_data_make.h"
 
 namespace zr::test {
+
+// The income kinds a statement of the code type can be written as.
+inline std::vector<int> IncomeKinds(int codeType) {
+    switch (codeType) {
+    case 1:
+    case 3: return {builder::kEigyouSyotoku, builder::kSonotaSyotoku};
+    case 2: return {builder::kFudosanSyotoku};
+    case 4: return {builder::kNougyouSyotoku};
+    default: return {};
+    }
+}
+
+// The file holds its texts escaped once more than they read (the importing
+// application's rule); one unescaping gives the value.
+inline std::string Unescaped(std::string text) {
+    for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::string(entity).size(), c);
+    }
+    return text;
+}
+
 
 // The text the file holds for the value a preview cell shows: an amount or a
 // number as its integer, "" for zero (the file leaves a zero empty); a date
