@@ -29,7 +29,7 @@ ARROWS = {
     "refdb": ["db"],
     "dialogs": ["dataset"],
     "controls": ["dialogs"],
-    "dataselect": ["dialogs"],
+    "dataselect": ["controls"],
     "preview": ["export", "dialogs"],
     "app": ["controls", "dataselect", "export", "preview"],
     "tools": ["export", "refdb", "preview"],
