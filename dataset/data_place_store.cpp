@@ -82,6 +82,15 @@ bool TDataPlaceStore::LoadPlaces(TDataPlaceList& places, bool usedOnly) {
         });
 }
 
+TDataPlaceList TDataPlaceStore::UsedPlaces() {
+    TDataPlaceList places;
+    db::Transaction& tr = DM().IBTransactionDEF;
+    db::OwnTransaction own(tr);
+    ReadPlaces(tr, places, true);
+    own.Commit();
+    return places;
+}
+
 bool TDataPlaceStore::StoreNameAndOrder(const TDataPlaceRec& place, const char* where, const char* message) {
     return InReportedSystemTransaction(where, message, [&](db::Transaction& tr) {
         db::Statement q(tr, "UPDATE DATAPLACEMAN SET ORDERKBN=:ORDERKBN,NAME=:NAME WHERE REC=:REC");

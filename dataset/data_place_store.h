@@ -50,6 +50,10 @@ public:
     // when the folder is longer than 40 characters), places 1 to 99 free,
     // each in the data system folder followed by its two-digit number.
     bool LoadPlaces(TDataPlaceList& places, bool usedOnly);
+    // The used places as they are, without filling an empty table (a
+    // listing that must not write). Errors pass to the caller as
+    // db::FbError.
+    TDataPlaceList UsedPlaces();
 
     enum class TNewResult { Created, FolderFailed, Failed };
     // Makes the free place a used one with the name: its folder is created
