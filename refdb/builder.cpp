@@ -791,7 +791,9 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
             const int of = copy.value("copyOf", 0);
             const auto source = std::find_if(datasets.begin(), datasets.end(),
                                              [&](const json& d) { return d.value("record", 0) == of; });
-            if (source == datasets.end()) throw DescriptionError(where + ": no data set " + std::to_string(of) + " to copy");
+            // A root of some of the described data sets leaves out the copies
+            // of the others; the place itself is still there.
+            if (source == datasets.end()) continue;
             placeCopies.push_back(std::make_unique<json>(*source));
             json& d = *placeCopies.back();
             d["record"] = copy.value("record", 0);
