@@ -23,7 +23,8 @@ QString Q(const std::string& sjis) { return QString::fromStdString(platform::Sji
 
 enum TPlaceColumn : int { pcNo = 0, pcName, pcPath, kPlaceColumns };
 
-// The name column holds 40 characters of the system database.
+// The name column of the system database; a name of double-byte characters
+// is held to half as many.
 constexpr int kNameLength = 40;
 
 }  // namespace
@@ -132,7 +133,7 @@ bool TDataPlaceBox::AskName(const QString& caption, const QString& prompt, const
     box.Caption = caption;
     box.Prompt = prompt;
     box.Text = initial;
-    box.MaxLength = kNameLength * 2;
+    box.MaxLength = kNameLength;
     box.ImeMode = dialogs::TImeMode::Open;
     if (box.Execute() != dialogs::kResultOk) return false;
     sjisName = core::TrimZen(platform::Sjis(box.Text.toStdString()));
