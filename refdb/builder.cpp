@@ -872,7 +872,8 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
             // The office's 100 places as the data selection first lays them
             // out, the described ones named, each with its numbered slots.
             const std::string sysDir = KeptPath(root.SysDir);
-            db::Statement place(tr, "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(:REC,:ORDERKBN,:NAME,:PATH)");
+            db::Statement place(tr,
+                                "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(:REC,:ORDERKBN,:NAME,:PATH)");
             for (int rec = 0; rec < 100; ++rec) {
                 char number[8];
                 std::snprintf(number, sizeof number, "%.2d", rec);
@@ -883,7 +884,8 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
                 if (rec == 0) {
                     // Characters, not bytes: a continuation byte of UTF-8 adds none.
                     const std::string text = platform::SjisToUtf8(sysDir);
-                    const auto chars = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+                    const auto chars =
+                        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
                     name = chars > 40 ? S("標準の場所") : sysDir;
                 }
                 place.Set("REC", rec).Set("ORDERKBN", rec + 1).Set("NAME", name).Set("PATH", path).Execute();
@@ -896,10 +898,10 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
                 placeSlots.Close();
             }
             db::Statement upEx(tr,
-                               "UPDATE DATALIST_EX SET PASNAME=:PASNAME,ENTTEXT=:ENTTEXT,SHOUGOU=:SHOUGOU,DATATYPE=:DATATYPE,"
-                               "CODETYPE=:CODETYPE,NENDO=:NENDO,KISHU=:KISHU,KIMATU=:KIMATU,TANTOU=:TANTOU,VER_MAJOR=9,"
-                               "VER_MINOR1=0,VER_MINOR2=0,VER_TEXT=:VER_TEXT,DATACODE=:DATACODE "
-                               "WHERE DATAPLACEREC=:PLACE AND GROUPID=10000 AND REC=:REC");
+                               "UPDATE DATALIST_EX SET PASNAME=:PASNAME,ENTTEXT=:ENTTEXT,SHOUGOU=:SHOUGOU,"
+                               "DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,NENDO=:NENDO,KISHU=:KISHU,KIMATU=:KIMATU,"
+                               "TANTOU=:TANTOU,VER_MAJOR=9,VER_MINOR1=0,VER_MINOR2=0,VER_TEXT=:VER_TEXT,"
+                               "DATACODE=:DATACODE WHERE DATAPLACEREC=:PLACE AND GROUPID=10000 AND REC=:REC");
             for (std::size_t i = 0; i < placeBuilders.size(); ++i) {
                 const BuiltDataset& d = root.PlaceDatasets[i];
                 placeBuilders[i]->FillDataList(upEx, KeptPath(d.Folder));

@@ -47,7 +47,8 @@ TEST_F(WizardPlaceRun, ADataSetOfTheSecondPlaceIsTheFileTheToolWritesForThatPlac
     const fs::path wizardFile = dir_ / "wizard" / "out.xml";
     fs::create_directories(toolFile.parent_path());
     fs::create_directories(wizardFile.parent_path());
-    ASSERT_EQ(RunTool("--place 1 --record " + std::to_string(placed.Record), toolFile), 0) << ReadAll(dir_ / "tool.err");
+    ASSERT_EQ(RunTool("--place 1 --record " + std::to_string(placed.Record), toolFile), 0)
+        << ReadAll(dir_ / "tool.err");
     // The same record number of the main list is another data set.
     ASSERT_EQ(RunTool("--record " + std::to_string(placed.Record), mainFile), 0) << ReadAll(dir_ / "tool.err");
     ASSERT_NE(ReadAll(toolFile), ReadAll(mainFile));

@@ -282,7 +282,8 @@ TEST_F(DataPlaceTest, ANewPlaceGetsItsNumberedSlotsAndAnExistingFolderIsTold) {
     bool existed = false;
     ASSERT_EQ(store.NewPlace(place, platform::Sjis("東事務所"), existed), dataset::TDataPlaceStore::TNewResult::Created);
     EXPECT_TRUE(existed);
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=5"), dataset::TDataSentakuListCtl::Capacity());
+    const int capacity = dataset::TDataSentakuListCtl::Capacity();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=5"), capacity);
     EXPECT_EQ(Text("SELECT PASNAME FROM DATALIST_EX WHERE DATAPLACEREC=5 AND REC=3"), Env().SysDir + "05/0003");
     ASSERT_TRUE(store.LoadPlaces(places, true));
     ASSERT_EQ(places.size(), 3u);
@@ -318,7 +319,8 @@ TEST_F(DataPlaceTest, TheDataServerMakesTheFolderOrThePlaceStaysFree) {
     } else {
         EXPECT_EQ(name, "九番") << messages_.All();
         EXPECT_TRUE(fs::is_directory(path, ec)) << "the server made the place's folder";
-        EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=9"), dataset::TDataSentakuListCtl::Capacity());
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=9"),
+                  dataset::TDataSentakuListCtl::Capacity());
     }
 }
 
@@ -440,8 +442,8 @@ TEST_F(DataPlaceTest, RefreshCompactsTheExtraRowsAndUpdatesEveryLine) {
     EXPECT_EQ(Text("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "山田製作所（一般・製造）");
     EXPECT_EQ(Text("SELECT ENTTEXT FROM DATALIST WHERE REC=6"), "");
     EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST WHERE REC=140"), 0);
-    EXPECT_EQ(Text("SELECT PASNAME FROM DATALIST WHERE REC=" + std::to_string(dataset::TDataSentakuListCtl::Capacity() + 1)),
-              "/nowhere/140");
+    const int firstExtra = dataset::TDataSentakuListCtl::Capacity() + 1;
+    EXPECT_EQ(Text("SELECT PASNAME FROM DATALIST WHERE REC=" + std::to_string(firstExtra)), "/nowhere/140");
 }
 
 class DataSelectionStandAloneTest : public testing::Test {
@@ -475,7 +477,9 @@ TEST_F(DataSelectionStandAloneTest, NoPlacesAndTheSharedColumnShowsItsTwoPicture
     EXPECT_TRUE(box.Grid()->isColumnHidden(colLockIcon));
     EXPECT_FALSE(box.Grid()->isColumnHidden(colShareIcon));
     EXPECT_EQ(box.Grid()->columnWidth(colName), 248);
-    auto icon = [&](int row) { return box.Model()->index(row, colShareIcon).data(Qt::DecorationRole).value<QPixmap>(); };
+    auto icon = [&](int row) {
+        return box.Model()->index(row, colShareIcon).data(Qt::DecorationRole).value<QPixmap>();
+    };
     EXPECT_TRUE(icon(0).isNull()) << "not shared";
     ASSERT_FALSE(icon(1).isNull());
     ASSERT_FALSE(icon(2).isNull());

@@ -272,7 +272,8 @@ TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
          "--place は --record と一緒に指定してください"},
         {{"--operator", "10", "--password-stdin", "--server", "h", "--place", "1", "--list"},
          "--place は --record と一緒に指定してください"},
-        {{"--operator", "10", "--password-stdin", "--server", "h", "--place", "100", "--record", "1", "--output", "a.xml"},
+        {{"--operator", "10", "--password-stdin", "--server", "h", "--place", "100", "--record", "1", "--output",
+          "a.xml"},
          "--place には 0 から 99 まで"},
     };
     for (const Case& c : cases) {
