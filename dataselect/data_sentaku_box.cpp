@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,12 +20,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include "controls/progress_dialog.h"
 #include "core/text.h"
+#include "dataselect/data_place_box.h"
+#include "dataselect/data_syosai_info_box.h"
 #include "dataset/data_details.h"
 #include "dataset/data_info.h"
 #include "dataset/data_module.h"
 #include "dataset/data_use.h"
-#include "dataselect/data_syosai_info_box.h"
 #include "dialogs/message_boxes.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -59,6 +65,7 @@ constexpr TColumnDef kColumns[kColumnCount] = {
 const QColor kLineColor1(Qt::white);
 const QColor kLineColor2(0xEE, 0xF4, 0xFB);
 const QColor kDamagedColor(Qt::red);
+const QColor kGreyColor(Qt::gray);
 
 std::string VerMinorText(const TDataListRec& e) {
     char buf[32];
@@ -106,6 +113,64 @@ std::string ShortFolder(const std::string& path) {
     if (inst.empty() || inst.size() > path.size()) return path;
     if (platform::SjisAsciiUpper(path.substr(0, inst.size())) != platform::SjisAsciiUpper(inst)) return path;
     return "~" + path.substr(inst.size());
+}
+
+// The pictures of the icon columns, drawn once: a padlock for a locked data
+// set, and for a shared one a folder with an arrow out (taken by this PC)
+// or a server cabinet (left on the shared server).
+QPixmap DrawIcon(int kind) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (kind == 0) {
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 2));
+        p.drawArc(QRectF(4, 1, 8, 9), 0, 180 * 16);
+        p.drawLine(QPointF(4, 5.5), QPointF(4, 7));
+        p.drawLine(QPointF(12, 5.5), QPointF(12, 7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xD4, 0xA0, 0x17));
+        p.drawRect(QRectF(2, 7, 12, 8));
+    } else if (kind == 1) {
+        p.setPen(QColor(0x80, 0x60, 0x00));
+        p.setBrush(QColor(0xF0, 0xC8, 0x40));
+        p.drawRect(QRectF(1, 4, 11, 10));
+        p.setPen(QPen(QColor(0x00, 0x80, 0x00), 2));
+        p.drawLine(QPointF(8, 9), QPointF(15, 2));
+        p.drawLine(QPointF(15, 2), QPointF(11, 2));
+        p.drawLine(QPointF(15, 2), QPointF(15, 6));
+    } else {
+        p.setPen(QColor(0x30, 0x30, 0x60));
+        p.setBrush(QColor(0x90, 0xA0, 0xD0));
+        p.drawRect(QRectF(3, 1, 10, 14));
+        p.drawLine(QPointF(5, 5), QPointF(11, 5));
+        p.drawLine(QPointF(5, 9), QPointF(11, 9));
+    }
+    return pm;
+}
+
+QVariant IconOf(const TDataListRec& e, int mode, int column) {
+    static const QPixmap lock = DrawIcon(0), taken = DrawIcon(1), onServer = DrawIcon(2);
+    if (column == colLockIcon && mode != startup::kStandAlone && e.DataLock != 0) return lock;
+    if (column == colShareIcon && mode == startup::kStandAlone && e.NetDrive == 1)
+        return e.KyoyuLock == 1 ? taken : onServer;
+    return {};
+}
+
+// A version as one number, two digits a part ("9.1.0" → 90100); 0 for a
+// text that is no version. The data connection compares versions the same way.
+int VersionNumber(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    std::size_t at = 0;
+    for (int i = 0; i < 3 && at <= text.size(); ++i) {
+        const std::size_t dot = text.find('.', at);
+        const std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos || part.size() > 2) return 0;
+        parts[i] = std::stoi(part);
+        if (dot == std::string::npos) break;
+        at = dot + 1;
+    }
+    return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
 
 }  // namespace
@@ -161,6 +226,10 @@ void TDataSentakuModel::RefreshLine(int row) {
     if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
+bool TDataSentakuModel::IsGrey(const TDataListRec& e) const {
+    return !core::Trim(e.VerText, " ").empty() && e.UpdateLock == 1 && NeedsUpgrade && NeedsUpgrade(e);
+}
+
 const TDataListRec* TDataSentakuModel::EntryAt(int row) const {
     if (!entries_ || row < 0 || row >= int(lines_.size())) return nullptr;
     const TDataSentakuLine& l = lines_[std::size_t(row)];
@@ -204,8 +273,11 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole: return QBrush(index.row() % 2 == 0 ? kLineColor1 : kLineColor2);
     case Qt::ForegroundRole:
         if (e->DataStatus == 1) return QBrush(kDamagedColor);
+        if (IsGrey(*e)) return QBrush(kGreyColor);
         return {};
+    case Qt::DecorationRole: return IconOf(*e, mode_, index.column());
     case kDamagedRole: return e->DataStatus == 1;
+    case kGreyRole: return IsGrey(*e);
     default: return {};
     }
 }
@@ -246,6 +318,8 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : dialogs::TBSDI(parent, dialo
     setObjectName(QStringLiteral("DataSentakuBox"));
     list_.Mode = Env().ConnectMode;
     BuildForm();
+    BuildPlacePanel();
+    ApplyModeColumns();
     if (list_.Mode < 0 || list_.Mode > 2) {
         SetInitFailed(true);
         return;
@@ -461,6 +535,7 @@ void TDataSentakuBox::ShowDataInfo() {
 }
 
 void TDataSentakuBox::LoadList() {
+    LoadPlaceList();
     ReadStoredCondition(storedJyoken_);
     activeJyoken_ = storedJyoken_;
     if (activeJyoken_.JyokenUse == 0) activeJyoken_.ClearConditions();
@@ -479,7 +554,7 @@ void TDataSentakuBox::LoadList() {
 void TDataSentakuBox::ListAndFill() {
     static constexpr int kOrder[] = {1, 7, 2, 3, 4, 5, 6};
     const int order = sortColumn_ >= 0 && sortColumn_ <= 6 ? kOrder[sortColumn_] : 1;
-    list_.SetDataPlace(0);
+    list_.SetDataPlace(dataPlace_);
     list_.Execute(false, order, "", descending_);
     listing_ = list_.Entries();
     disp_.clear();
@@ -695,7 +770,302 @@ void TDataSentakuBox::done(int result) {
         }
     }
     StoreSortSettings();
+    StoreDataPlace();
     dialogs::TBSDI::done(result);
+}
+
+// ---- data places, icon columns, lock and refresh
+
+void TDataSentakuBox::BuildPlacePanel() {
+    pnlPlace_ = new QWidget(this);
+    pnlPlace_->setObjectName(QStringLiteral("pnlPlace"));
+    auto* row = new QHBoxLayout(pnlPlace_);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("データの場所:"), pnlPlace_);
+    cmbPlace_ = new QComboBox(pnlPlace_);
+    cmbPlace_->setObjectName(QStringLiteral("cmbPlace"));
+    cmbPlace_->setMinimumWidth(220);
+    cmbPlace_->setToolTip(QStringLiteral("データの場所|表示するデータの場所を選択します。"));
+    label->setBuddy(cmbPlace_);
+    btnPlaceSet_ = new QPushButton(QStringLiteral("設定"), pnlPlace_);
+    btnPlaceSet_->setObjectName(QStringLiteral("btnPlaceSet"));
+    btnPlaceSet_->setAutoDefault(false);
+    btnPlaceSet_->setFocusPolicy(Qt::TabFocus);
+    btnPlaceSet_->setToolTip(QStringLiteral("データの場所の設定|データの場所を作成、変更します。"));
+    row->addWidget(label);
+    row->addWidget(cmbPlace_);
+    row->addWidget(btnPlaceSet_);
+    // The panel closes the row of tool buttons above the grid.
+    if (auto* top = qobject_cast<QBoxLayout*>(layout()); top && top->count() > 0)
+        if (auto* tools = qobject_cast<QBoxLayout*>(top->itemAt(0)->layout())) tools->addWidget(pnlPlace_);
+    pnlPlace_->setVisible(list_.Mode != startup::kStandAlone);
+    connect(cmbPlace_, &QComboBox::currentIndexChanged, this, &TDataSentakuBox::SelectPlace);
+    connect(btnPlaceSet_, &QPushButton::clicked, this, &TDataSentakuBox::EditPlaces);
+    if (dataset::HasDataModule()) dataPlace_ = dataset::DM().SysDef.ServerDataPlace;
+}
+
+void TDataSentakuBox::ApplyModeColumns() {
+    const bool server = list_.Mode != startup::kStandAlone;
+    model_->SetMode(list_.Mode);
+    model_->NeedsUpgrade = [this](const TDataListRec& e) { return NeedsUpgrade(e); };
+    // One icon column is shown: the lock on a server, the shared state on
+    // this PC; the name column gives it room.
+    grid_->setColumnWidth(colName, 248);
+    grid_->setColumnHidden(colLockIcon, !server);
+    grid_->setColumnHidden(colShareIcon, server);
+    grid_->setColumnWidth(server ? colLockIcon : colShareIcon, 32);
+    if (server) {
+        for (const char* name : {"sbKyoyuGet", "sbKyoyuPut"})
+            if (auto* b = findChild<QPushButton*>(QString::fromUtf8(name))) b->hide();
+    }
+    if (auto* refresh = findChild<QPushButton*>(QStringLiteral("sbRefresh"))) {
+        refresh->setEnabled(true);
+        connect(refresh, &QPushButton::clicked, this, &TDataSentakuBox::Refresh);
+    }
+    connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == colLockIcon && list_.Mode != startup::kStandAlone) ToggleLock(index.row());
+    });
+}
+
+bool TDataSentakuBox::NeedsUpgrade(const TDataListRec& e) const {
+    std::string required = requiredVersion_;
+    if (required.empty()) {
+        // The version the wizard asks for: the major version alone, or a
+        // "major.minor" at least.
+        if (const std::string* v = Param(params_, "DataVerMore")) required = Value(*v);
+        else if (const std::string* v = Param(params_, "DataVerMajor")) required = Value(*v);
+        else if (const std::string* v = Param(params_, "DataVer")) required = Value(*v);
+    }
+    const int need = VersionNumber(required);
+    if (need <= 0) return false;
+    const int have = e.VerMajor * 10000 + e.VerMinor1 * 100 + e.VerMinor2;
+    return have <= 0 || have < need;
+}
+
+void TDataSentakuBox::LoadPlaceList() {
+    if (list_.Mode == startup::kStandAlone) {
+        dataPlace_ = 0;
+        return;
+    }
+    dataset::TDataPlaceStore().LoadPlaces(places_, true);
+    const QSignalBlocker block(cmbPlace_);
+    cmbPlace_->clear();
+    for (const dataset::TDataPlaceRec& p : places_) cmbPlace_->addItem(Q(p.Name));
+    if (places_.IndexOfPlace(dataPlace_) < 0) dataPlace_ = 0;
+    cmbPlace_->setCurrentIndex(places_.IndexOfPlace(dataPlace_));
+}
+
+void TDataSentakuBox::SelectPlace(int index) {
+    if (index < 0 || index >= int(places_.size()) || places_[std::size_t(index)].Rec == dataPlace_) return;
+    dataPlace_ = places_[std::size_t(index)].Rec;
+    ListAndFill();
+}
+
+void TDataSentakuBox::EditPlaces() {
+    TDataPlaceBox box(this);
+    box.Execute();
+    // Every change of the dialog is stored at once: the places are read
+    // again however it closed.
+    const int before = dataPlace_;
+    LoadPlaceList();
+    if (dataPlace_ != before) ListAndFill();
+}
+
+void TDataSentakuBox::StoreDataPlace() {
+    if (list_.Mode == startup::kStandAlone || !dataset::HasDataModule() || Env().LogonCode == 0) return;
+    dataset::TDM& dm = dataset::DM();
+    if (!dm.IBDatabaseDEF.Connected()) return;
+    if (dm.funcPutSysReg(Env().LogonCode, platform::Sjis("サーバのデータの場所"), platform::Sjis("整数"),
+                         std::to_string(dataPlace_)))
+        dm.SysDef.ServerDataPlace = dataPlace_;
+}
+
+TDataListRec* TDataSentakuBox::EntryOfLine(int row) {
+    if (row < 0 || row >= model_->rowCount()) return nullptr;
+    const TDataSentakuLine& l = model_->Lines()[std::size_t(row)];
+    dataset::TDataSentakuRec& parent = listing_[std::size_t(l.Index)];
+    if (l.Child < 0) return &parent;
+    return &parent.Children[std::size_t(l.Child)];
+}
+
+void TDataSentakuBox::ShowLockState(const QString& caption, const QString& message, const std::string& folder) {
+    dataset::TDataInfomation info;
+    info.PlaceKind = list_.Mode;
+    dataset::TDataInfomationRec rec;
+    info.ReadStatus(folder, rec);
+    dialogs::TMessageRec m;
+    dialogs::PrepareMessageRec(m);
+    m.Kind = dialogs::kMessageInformation;
+    m.Caption = caption;
+    m.Message = message;
+    m.MessageColor = Qt::red;
+    m.Details = {QStringLiteral("【データフォルダ】"), QStringLiteral("　") + Q(folder), QString(),
+                 QStringLiteral("【オペレータ】"), QStringLiteral("　%1").arg(dataset::HolderOperatorCode(rec)), QString(),
+                 QStringLiteral("【オペレータ名】"), QStringLiteral("　") + Q(rec.OPERATOR)};
+    dialogs::ShowMessageBox(m, this, true);
+}
+
+void TDataSentakuBox::ToggleLock(int row) {
+    TDataListRec* e = EntryOfLine(row);
+    if (!e || list_.Mode == startup::kStandAlone) return;
+    const std::string folder = TDataSentakuListCtl::LocalPathOf(*e);
+    if (core::TrimZen(folder).empty()) return;
+    const int state = CheckState(folder, true, false);
+    if (state == 0) return;
+    const int me = Env().OperatorCode;
+    TDataListRec changed = *e;
+    if ((state == dataset::kDataFree || state == dataset::kDataLocked) && e->DataLock == 0) {
+        changed.DataLock = me;
+    } else if (state == dataset::kDataLocked && e->DataLock == me) {
+        changed.DataLock = 0;
+    } else if (state == dataset::kDataLocked) {
+        ShowLockState(QStringLiteral("ロックデータの状態"),
+                      QStringLiteral("このデータは、違うオペレータによりロックされているため解除は行えません。"), folder);
+        return;
+    } else {
+        ShowLockState(QStringLiteral("選択データの状態"),
+                      QStringLiteral("このデータは、%1のため処理が行えません。")
+                          .arg(QString::fromStdString(TDataSentakuListCtl::DataStatusText(state))),
+                      folder);
+        return;
+    }
+    if (core::TrimZen(changed.PasName).empty()) {
+        platform::ShowMessage(platform::MsgType::Error, "データフォルダパスが不正です。\r処理を中止します。");
+        return;
+    }
+    // On a server the lock of the data list is the data set's state: locked
+    // (3) by its operator, or free again.
+    if (!list_.UpdateDataListRecord(changed, false, true)) return;
+    *e = changed;
+    model_->RefreshLine(row);
+}
+
+void TDataSentakuBox::ReloadKeeping(int rec, const std::string& folder) {
+    const int top = grid_->rowAt(0);
+    ListAndFill();
+    if (top > 0 && top < model_->rowCount())
+        grid_->scrollTo(model_->index(top, colNo), QAbstractItemView::PositionAtTop);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const TDataListRec* e = model_->EntryAt(row);
+        if (e && e->Rec == rec && e->PasName == folder) {
+            grid_->setCurrentIndex(model_->index(row, colNo));
+            break;
+        }
+    }
+}
+
+TDataSentakuBox::TLineRefresh TDataSentakuBox::RefreshEntry(int row) {
+    const TDataSentakuLine line = model_->Lines()[std::size_t(row)];
+    dataset::TDataSentakuRec& parent = listing_[std::size_t(line.Index)];
+    TDataListRec* e = EntryOfLine(row);
+    // A data set found damaged stays marked: only its verification clears it.
+    if (e->DataStatus == 1) return TLineRefresh::Same;
+    const std::string folder = TDataSentakuListCtl::LocalPathOf(*e);
+    if (core::TrimZen(folder).empty()) return TLineRefresh::Same;
+    dataset::TDM& dm = dataset::DM();
+    if (dm.DataFileUsable(folder)) {
+        dataset::TDataInfomation info;
+        info.PlaceKind = list_.Mode;
+        dataset::TDataInfomationRec rec;
+        if (list_.Mode == startup::kStandAlone) {
+            // The state is the status file's; the facts are the data set's own.
+            dataset::TDataInfomationRec state;
+            info.ReadStatusFile(folder, state);
+            if (!info.OpenAndGetDataInfoRec(folder, rec)) return TLineRefresh::Same;
+            rec.STATUS = state.STATUS;
+            rec.OPCODE = state.OPCODE;
+            rec.OPERATOR = state.OPERATOR;
+            rec.SHARE_STATUS = state.SHARE_STATUS;
+            rec.SHARE_OPCODE = state.SHARE_OPCODE;
+            rec.SHARE_OPERATOR = state.SHARE_OPERATOR;
+            info.WriteIniValue(folder, dataset::TDataInfomation::kStatusSection, false,
+                               std::to_string(rec.UPDATE_LOCK), "UPDATE_LOCK");
+            info.WriteIniFile(folder, dataset::TDataInfomation::kInfoSection, rec);
+        } else if (!info.ReadStatus(folder, rec)) {
+            return TLineRefresh::Same;
+        }
+        list_.SetDataListRecordFromInfo(rec, *e);
+        list_.UpdateDataListRecord(*e, false, true);
+        return TLineRefresh::Changed;
+    }
+    if (line.Child >= 0) {
+        // A distributed data set whose database is gone leaves its parent.
+        list_.DeleteDataListChildRecord(*e, true);
+        TDataSentakuListCtl::RemoveChild(parent, line.Child);
+        return TLineRefresh::Removed;
+    }
+    if (TDataSentakuListCtl::IsFreeSlot(*e) && e->DataName.empty()) return TLineRefresh::Same;
+    if (list_.Mode == startup::kStandAlone && e->NetDrive != 1) {
+        // The settings file the missing database leaves behind goes too.
+        std::error_code ec;
+        fs::path ini = dataset::TDataInfomation::DatabaseFile(folder);
+        ini.replace_extension(".ini");
+        fs::remove(ini, ec);
+    }
+    const bool shared = e->NetDrive == 1;
+    const bool hadChildren = parent.ChildCount() > 0;
+    dataset::TDataSentakuRec freed;
+    freed.Rec = e->Rec;
+    freed.GroupId = e->GroupId;
+    freed.PasName = e->PasName;
+    freed.NetDrive = e->NetDrive;
+    if (shared) {
+        freed.DataName = TDataSentakuListCtl::FreeAreaName();
+        freed.DispName = freed.DataName;
+        freed.KyoyuLock = 1;
+    }
+    freed.LocalPath = TDataSentakuListCtl::LocalPathOf(freed);
+    list_.UpdateDataListRecord(freed, false, true);
+    parent = freed;
+    return hadChildren ? TLineRefresh::ChildrenDropped : TLineRefresh::Changed;
+}
+
+void TDataSentakuBox::Refresh() {
+    if (!grid_->isEnabled()) {
+        platform::ShowMessage(platform::MsgType::Information, "データリストが応答状態ではないので処理は行えません。");
+        return;
+    }
+    if (platform::ShowMessage(platform::MsgType::Confirmation, "データリストの更新をおこないます。\rよろしいですか？",
+                              platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
+        return;
+    controls::TxAnimeProgressDialog progress;
+    progress.SetCaption(QStringLiteral("更新中"));
+    progress.SetInfoLabel(QStringLiteral("データリストの更新中…"));
+    progress.SetCancelBtnShow(true);
+    progress.Show(this);
+    QApplication::processEvents();
+    if (list_.Mode != startup::kStandAlone) {
+        // Extra rows are numbered afresh; the cursor stays on its entry.
+        const TDataListRec* current = model_->EntryAt(grid_->currentIndex().row());
+        const int rec = current ? current->Rec : 0;
+        const std::string folder = current ? current->PasName : std::string();
+        dataset::CompactDataList(list_);
+        ReloadKeeping(rec, folder);
+    }
+    int row = 0;
+    for (int lineNo = 1; row < model_->rowCount() && !progress.Cancelled(); ++lineNo) {
+        progress.SetInfoLabel(QStringLiteral("データリスト（%1行目）の更新中…").arg(lineNo));
+        QApplication::processEvents();
+        const TLineRefresh done = RefreshEntry(row);
+        if (done != TLineRefresh::Removed) ++row;
+        switch (done) {
+        case TLineRefresh::Same: break;
+        case TLineRefresh::Changed: model_->RefreshLine(row - 1); break;
+        case TLineRefresh::ChildrenDropped:
+        case TLineRefresh::Removed: {
+            // The lines below move up: the grid is laid out again from the
+            // listing, the cursor kept. A removed child's place is taken by
+            // the next line, which is refreshed next.
+            const int current = grid_->currentIndex().row();
+            model_->Reset(&listing_, disp_);
+            if (model_->rowCount() > 0)
+                grid_->setCurrentIndex(model_->index(std::min(std::max(current, 0), model_->rowCount() - 1), colNo));
+            break;
+        }
+        }
+    }
+    progress.Hide();
+    grid_->setFocus();
 }
 
 namespace {

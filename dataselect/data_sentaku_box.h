@@ -2,13 +2,16 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dataset/data_list.h"
+#include "dataset/data_place_store.h"
 #include "dataset/search_condition_store.h"
 #include "dialogs/base_form.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -41,6 +44,7 @@ enum TDataColumn : int {
 // Data roles of the grid model beyond Qt's own.
 inline constexpr int kWidthRole = Qt::UserRole + 1;    // header: column width in pixels
 inline constexpr int kDamagedRole = Qt::UserRole + 2;  // cells: true for a damaged data set
+inline constexpr int kGreyRole = Qt::UserRole + 3;     // cells: true for a data set drawn grey (upgrade held back)
 
 using dataset::TDataKensakuRec;
 
@@ -63,6 +67,14 @@ public:
     explicit TDataSentakuModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void Reset(const dataset::TDataSentakuRecArray* entries, const TDataSentakuRecDispArray& disp);
+    // The connection mode decides the icon column: the lock in modes 1 and
+    // 2, the shared state in mode 0.
+    void SetMode(int mode) { mode_ = mode; }
+    // Whether a data set still needs a database upgrade (its line is grey
+    // while its version text is set and its update lock is 1).
+    std::function<bool(const dataset::TDataListRec&)> NeedsUpgrade;
+    // Whether the entry's line is drawn grey.
+    bool IsGrey(const dataset::TDataListRec& e) const;
     void SetSortMark(int column, bool descending);
     // Redraws one line after its entry changed.
     void RefreshLine(int row);
@@ -82,6 +94,7 @@ private:
     std::vector<TDataSentakuLine> lines_;
     int sortColumn_ = -1;
     bool descending_ = false;
+    int mode_ = 0;
 };
 
 // The grid: Enter chooses the current line (as F12 does).
@@ -131,6 +144,26 @@ public:
     // A click on the header of a column 0..6.
     void SortBy(int column);
 
+    // Data places (modes 1 and 2): the used places offered in the drop-down
+    // list, and the place whose data list is shown.
+    const dataset::TDataPlaceList& Places() const { return places_; }
+    int DataPlace() const { return dataPlace_; }
+    QComboBox* PlaceList() const { return cmbPlace_; }
+    QWidget* PlacePanel() const { return pnlPlace_; }
+    // Shows the data list of the place at this index of the drop-down list.
+    void SelectPlace(int index);
+    // "設定": the data-place dialog, then the places read again.
+    void EditPlaces();
+    // A click on the lock column of a line (modes 1 and 2).
+    void ToggleLock(int row);
+    // "更新": every entry of the list brought up to date from its data set.
+    void Refresh();
+    // The data version below which a data set still needs a database
+    // upgrade ("major.minor.revision"); by default the one the version
+    // condition of the parameters asks for.
+    void SetRequiredDataVersion(const std::string& version) { requiredVersion_ = version; }
+    bool NeedsUpgrade(const dataset::TDataListRec& e) const;
+
     void done(int result) override;
     void reject() override;
 
@@ -152,6 +185,16 @@ private:
     // "情報": the details of the current line's data set.
     void ShowDataInfo();
     void UpdateInfoButton();
+    // Data places, icon columns, lock and refresh.
+    void BuildPlacePanel();
+    void ApplyModeColumns();
+    void LoadPlaceList();
+    void StoreDataPlace();
+    dataset::TDataListRec* EntryOfLine(int row);
+    void ShowLockState(const QString& caption, const QString& message, const std::string& folder);
+    enum class TLineRefresh { Same, Changed, ChildrenDropped, Removed };
+    TLineRefresh RefreshEntry(int row);
+    void ReloadKeeping(int rec, const std::string& folder);
 
     std::vector<std::string> params_;
     int syoriType_ = 0;
@@ -178,6 +221,13 @@ private:
     QLabel* memHint_ = nullptr;
     QPushButton* btnEsc_ = nullptr;
     QPushButton* btnF12_ = nullptr;
+
+    dataset::TDataPlaceList places_;
+    int dataPlace_ = 0;
+    std::string requiredVersion_;
+    QWidget* pnlPlace_ = nullptr;
+    QComboBox* cmbPlace_ = nullptr;
+    QPushButton* btnPlaceSet_ = nullptr;
 };
 
 // Registers the dialog as the process "NorvexDataSenkaku".

@@ -17,6 +17,7 @@
 #include "builder/syotokuzei_data_make.h"
 #include "core/text.h"
 #include "dataset/data_list.h"
+#include "dataset/data_place_store.h"
 #include "dataset/data_module.h"
 #include "dataset/data_use.h"
 #include "dataset/db_errors.h"
@@ -257,24 +258,40 @@ bool TExportRunner::MayUse(const std::string& folder) {
 }
 
 std::optional<std::vector<TDataSetEntry>> TExportRunner::DataSets() {
-    dataset::TDataSentakuListCtl list;
-    list.NameFilter = 1;
-    if (!list.Execute(false, 1, "", false)) {
-        Failed(MsgType::Error, {});
-        return std::nullopt;
+    // The main data list is place 0; a server keeps more in its data places.
+    std::vector<int> places{0};
+    if (startup::Env().ConnectMode != startup::kStandAlone) {
+        try {
+            for (const dataset::TDataPlaceRec& p : dataset::TDataPlaceStore().UsedPlaces())
+                if (p.Rec > 0) places.push_back(p.Rec);
+        } catch (const db::FbError& err) {
+            dataset::ReportDbError(err, "TExportRunner.DataSets", "データの場所の取得に失敗しました。");
+            Failed(MsgType::Error, {});
+            return std::nullopt;
+        }
     }
     std::vector<TDataSetEntry> usable;
-    for (const dataset::TDataSentakuRec& e : list.Entries()) {
-        if (dataset::TDataSentakuListCtl::IsFreeSlot(e) || core::Trim(e.PasName, " ").empty()) continue;
-        if (Cancelled()) return std::nullopt;
-        if (MayUse(e.PasName))
-            usable.push_back({e.Rec, e.DataCode, e.DataName, e.PasName, e.DataType, e.CodeType, e.Nendo});
+    for (int place : places) {
+        dataset::TDataSentakuListCtl list;
+        list.NameFilter = 1;
+        list.SetDataPlace(place);
+        if (!list.Execute(false, 1, "", false)) {
+            Failed(MsgType::Error, {});
+            return std::nullopt;
+        }
+        for (const dataset::TDataSentakuRec& e : list.Entries()) {
+            if (dataset::TDataSentakuListCtl::IsFreeSlot(e) || core::Trim(e.PasName, " ").empty()) continue;
+            if (Cancelled()) return std::nullopt;
+            if (MayUse(e.PasName))
+                usable.push_back({e.Rec, e.DataCode, e.DataName, e.PasName, e.DataType, e.CodeType, e.Nendo, place});
+        }
     }
     return usable;
 }
 
 std::optional<std::string> TExportRunner::FolderOfRecord(int record) {
     dataset::TDataSentakuListCtl list;
+    list.SetDataPlace(dataPlace_);
     dataset::TDataListRec e;
     e.Rec = record;
     bool found = false;
@@ -286,7 +303,8 @@ std::optional<std::string> TExportRunner::FolderOfRecord(int record) {
         return std::nullopt;
     }
     if (!found || core::Trim(e.PasName, " ").empty()) {
-        Failed(MsgType::Error, "データリストにレコード番号 " + std::to_string(record) + " がありません。");
+        const std::string where = list.DataPlace() > 0 ? "データの場所 " + std::to_string(list.DataPlace()) + " の" : "";
+        Failed(MsgType::Error, where + "データリストにレコード番号 " + std::to_string(record) + " がありません。");
         return std::nullopt;
     }
     if (dataset::TDataSentakuListCtl::IsFreeSlot(e)) {

@@ -32,6 +32,7 @@ struct TDataSetEntry {
     std::int64_t Record = 0;
     std::string Code, Name, Folder;
     std::int64_t DataType = 0, CodeType = 0, Nendo = 0;
+    std::int64_t Place = 0;  // data place (client/server); 0 the main data list
 };
 
 // Why a chosen data set was not taken; the caller words the message.
@@ -147,10 +148,14 @@ public:
     // settings and the era table. False after a reported failure.
     bool TakeOverLogOn();
     // The data sets of the data list that the logged-on operator may use, in
-    // record order. None after a report.
+    // record order: the main list, then in client/server mode the lists of
+    // the used data places in their display order. None after a report.
     std::optional<std::vector<TDataSetEntry>> DataSets();
-    // The folder of a data-list record; none after a report (no such record,
-    // or a free slot).
+    // The data place in which a record number is looked up (client/server
+    // mode; stand-alone has the main list only). 0 by default.
+    void SetDataPlace(int place) { dataPlace_ = place; }
+    // The folder of a data-list record of the data place; none after a
+    // report (no such record, or a free slot).
     std::optional<std::string> FolderOfRecord(int record);
     // OutputFileProblem for the file, with the folders of the data list
     // once the operator is logged on (read at the first check after the
@@ -316,6 +321,7 @@ private:
     std::unique_ptr<TComDataExport> descriptor_;
     bool engineStarted_ = false;
     bool loggedOn_ = false;
+    int dataPlace_ = 0;  // the data place of a record number
     std::string dataFolder_;  // the connected data set
     // The folders of the data list, read once after the log-on for the file checks.
     std::optional<std::vector<std::string>> dataListFolders_;

@@ -783,6 +783,49 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
         builders.push_back(std::move(b));
     }
 
+    // The data places beyond the main list: each place's folder is the data
+    // system folder followed by its two-digit number, its data sets copies of
+    // a main-list description with their own record, code and name.
+    struct PlaceDescription {
+        int Rec;
+        std::string Name;
+        fs::path Folder;
+    };
+    std::vector<PlaceDescription> places;
+    std::vector<std::unique_ptr<DatasetBuilder>> placeBuilders;
+    std::vector<std::unique_ptr<json>> placeCopies;  // the builders keep a reference to their description
+    for (const json& p : system.value("places", json::array())) {
+        const int rec = p.value("rec", 0);
+        const std::string where = "places." + std::to_string(rec);
+        if (rec < 1 || rec > 99) throw DescriptionError(where + ": \"rec\" must be 1..99");
+        char number[8];
+        std::snprintf(number, sizeof number, "%.2d", rec);
+        places.push_back({rec, p.value("name", std::string()), root.SysDir.string() + number});
+        if (places.back().Name.empty()) throw DescriptionError(where + ": a used place needs a \"name\"");
+        std::set<int> placeRecords;
+        for (const json& copy : p.value("datasets", json::array())) {
+            const int of = copy.value("copyOf", 0);
+            const auto source = std::find_if(datasets.begin(), datasets.end(),
+                                             [&](const json& d) { return d.value("record", 0) == of; });
+            // A root of some of the described data sets leaves out the copies
+            // of the others; the place itself is still there.
+            if (source == datasets.end()) continue;
+            placeCopies.push_back(std::make_unique<json>(*source));
+            json& d = *placeCopies.back();
+            d["record"] = copy.value("record", 0);
+            if (copy.contains("basic")) d["basic"].merge_patch(copy["basic"]);
+            if (!placeRecords.insert(d.value("record", 0)).second)
+                throw DescriptionError(where + ": duplicate record " + std::to_string(d.value("record", 0)));
+            char folder[16];
+            std::snprintf(folder, sizeof folder, "%04d", d.value("record", 0));
+            auto b = std::make_unique<DatasetBuilder>(d, operators);
+            BuiltDataset built = b->Build(places.back().Folder / folder, layout, datasetTemplate);
+            built.Place = rec;
+            root.PlaceDatasets.push_back(std::move(built));
+            placeBuilders.push_back(std::move(b));
+        }
+    }
+
     fs::remove(root.SystemDatabase);
     CreateSystemDatabase(root.SystemDatabase);
     db::Attachment att;
@@ -839,6 +882,47 @@ BuiltRoot BuildDataRoot(const fs::path& commonAppData, const json& system, const
         for (std::size_t i = 0; i < builders.size(); ++i) {
             builders[i]->FillDataList(up, KeptPath(root.Datasets[i].Folder));
             up.Set("REC", root.Datasets[i].Record).Execute();
+        }
+
+        if (!places.empty()) {
+            // The office's 100 places as the data selection first lays them
+            // out, the described ones named, each with its numbered slots.
+            const std::string sysDir = KeptPath(root.SysDir);
+            db::Statement place(tr,
+                                "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(:REC,:ORDERKBN,:NAME,:PATH)");
+            for (int rec = 0; rec < 100; ++rec) {
+                char number[8];
+                std::snprintf(number, sizeof number, "%.2d", rec);
+                const auto described = std::find_if(places.begin(), places.end(),
+                                                    [&](const PlaceDescription& p) { return p.Rec == rec; });
+                const std::string path = rec == 0 ? sysDir : sysDir + number;
+                std::string name = described != places.end() ? S(described->Name) : std::string();
+                if (rec == 0) {
+                    // Characters, not bytes: a continuation byte of UTF-8 adds none.
+                    const std::string text = platform::SjisToUtf8(sysDir);
+                    const auto chars =
+                        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+                    name = chars > 40 ? S("標準の場所") : sysDir;
+                }
+                place.Set("REC", rec).Set("ORDERKBN", rec + 1).Set("NAME", name).Set("PATH", path).Execute();
+            }
+            db::Statement placeSlots(tr, "SELECT REC FROM SP_DATALIST_INSERT(:PLACE,:PATH,:MAXCNT)");
+            for (const PlaceDescription& p : places) {
+                placeSlots.Set("PLACE", p.Rec).Set("PATH", KeptPath(p.Folder)).Set("MAXCNT", layout.DataListCapacity);
+                while (placeSlots.Fetch()) {
+                }
+                placeSlots.Close();
+            }
+            db::Statement upEx(tr,
+                               "UPDATE DATALIST_EX SET PASNAME=:PASNAME,ENTTEXT=:ENTTEXT,SHOUGOU=:SHOUGOU,"
+                               "DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,NENDO=:NENDO,KISHU=:KISHU,KIMATU=:KIMATU,"
+                               "TANTOU=:TANTOU,VER_MAJOR=9,VER_MINOR1=0,VER_MINOR2=0,VER_TEXT=:VER_TEXT,"
+                               "DATACODE=:DATACODE WHERE DATAPLACEREC=:PLACE AND GROUPID=10000 AND REC=:REC");
+            for (std::size_t i = 0; i < placeBuilders.size(); ++i) {
+                const BuiltDataset& d = root.PlaceDatasets[i];
+                placeBuilders[i]->FillDataList(upEx, KeptPath(d.Folder));
+                upEx.Set("PLACE", d.Place).Set("REC", d.Record).Execute();
+            }
         }
         tr.Commit();
     }

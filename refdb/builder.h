@@ -42,7 +42,8 @@ void CreateDatasetDatabase(const std::filesystem::path& file, bool facility = fa
 // What was built for one data set.
 struct BuiltDataset {
     int Record = 0;
-    std::filesystem::path Folder;    // data folder (SYSDIR/DATA/nnnn)
+    int Place = 0;                   // data place; 0 the main data list
+    std::filesystem::path Folder;    // data folder (SYSDIR/DATA/nnnn; in place P: SYSDIR + PP/nnnn)
     std::filesystem::path Database;  // its database file
     std::string Name;                // UTF-8 list name
     int DataType = 0;
@@ -56,13 +57,15 @@ struct BuiltRoot {
     std::filesystem::path SysDir;        // DataRoot/data
     std::filesystem::path SystemDatabase;
     std::filesystem::path SettingsFile;  // DataRoot/AppName.ini
-    std::vector<BuiltDataset> Datasets;
+    std::vector<BuiltDataset> Datasets;       // the main data list (place 0)
+    std::vector<BuiltDataset> PlaceDatasets;  // the data sets of the other data places
 };
 
 // Builds a data root under the common application-data folder from a system
 // description and data-set descriptions (see refdb/FORMAT.md): the
 // server-settings file, the system database with operators and the data
-// list, and per data set its folder, database and status file. Existing
+// list, the office's data places with their data sets (client/server), and
+// per data set its folder, database and status file. Existing
 // files of the root are replaced. Throws DescriptionError, db::FbError or
 // std::runtime_error.
 BuiltRoot BuildDataRoot(const std::filesystem::path& commonAppData, const nlohmann::json& system,

@@ -31,7 +31,7 @@ ARROWS = {
     "udr": ["platform"],
     "dialogs": ["dataset"],
     "controls": ["dialogs"],
-    "dataselect": ["dialogs"],
+    "dataselect": ["controls"],
     "preview": ["export", "dialogs"],
     "app": ["controls", "dataselect", "export", "preview"],
     "tools": ["export", "refdb", "preview"],

@@ -90,9 +90,11 @@ END
 
 -- Creates the numbered slots 1..MAXCNT of a data place that do not exist
 -- yet: place 0 is the main list DATALIST, places 1..99 rows of DATALIST_EX.
--- A slot's folder is PATH / "DATA" / the four-digit slot number, with the
--- separator PATH itself uses. Returns one row per slot created. The group
--- is the system's group identifier 10000.
+-- A slot's folder is PATH / "DATA" / the four-digit slot number in place 0
+-- and PATH / the four-digit slot number in the other places (a folder below
+-- a "DATA" folder belongs to the main list), with the separator PATH itself
+-- uses. Returns one row per slot created. The group is the system's group
+-- identifier 10000.
 CREATE OR ALTER PROCEDURE SP_DATALIST_INSERT (
   PLACE   INTEGER,
   PATH    VARCHAR(255),
@@ -110,7 +112,7 @@ BEGIN
   IF (BASE <> '' AND RIGHT(BASE, 1) = SEP) THEN BASE = LEFT(BASE, CHAR_LENGTH(BASE) - 1);
   WHILE (N <= COALESCE(MAXCNT, 0)) DO
   BEGIN
-    FOLDER = BASE || SEP || 'DATA' || SEP || LPAD(N, 4, '0');
+    FOLDER = BASE || SEP || IIF(PLACE = 0, 'DATA' || SEP, '') || LPAD(N, 4, '0');
     IF (PLACE = 0) THEN
     BEGIN
       IF (NOT EXISTS (SELECT 1 FROM DATALIST WHERE GROUPID = 10000 AND REC = :N)) THEN

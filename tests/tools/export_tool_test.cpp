@@ -219,8 +219,8 @@ TEST_F(ExportToolTest, FoldersWithJapaneseNamesExportTheSameFile) {
     const std::vector<std::string> lines = Split(list.out, '\n');
     ASSERT_GE(lines.size(), 2u) << list.out;
     const std::vector<std::string> first = Split(lines[0], '\t'), second = Split(lines[1], '\t');
-    ASSERT_EQ(first.size(), 7u) << list.out;
-    ASSERT_EQ(second.size(), 7u) << list.out;
+    ASSERT_EQ(first.size(), 8u) << list.out;
+    ASSERT_EQ(second.size(), 8u) << list.out;
     EXPECT_EQ(first[6], folder.string());
     EXPECT_EQ(second[6], root.Datasets[1].Folder.string());
     exportsTheSameFile(with({"--record", "1"}), "record");
@@ -251,7 +251,7 @@ TEST_F(ExportToolTest, HelpDocumentsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--operator", "--password-file", "--password-stdin", "--server", "--record", "--data",
                                "--output", "--income-kind", "--tax-included", "--tax-excluded", "--breakdowns", "--list",
-                               "--check", "--preview", "--format", "--pdf", "--verify", "--help"})
+                               "--check", "--preview", "--format", "--pdf", "--verify", "--place", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -273,6 +273,16 @@ TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
          "--record が2回以上指定されています"},
         {{"--operator", "10", "--password-stdin", "--record", "1", "--output=a.xml", "--output", "b.xml"},
          "--output が2回以上指定されています"},
+        // Data places are the data server's, and name the place of a record.
+        {{"--operator", "10", "--password-stdin", "--place", "1", "--record", "1", "--output", "a.xml"},
+         "--place はクライアント(C/S)でのみ指定できます。"},
+        {{"--operator", "10", "--password-stdin", "--server", "h", "--place", "1", "--data", "/x", "--output", "a.xml"},
+         "--place は --record と一緒に指定してください"},
+        {{"--operator", "10", "--password-stdin", "--server", "h", "--place", "1", "--list"},
+         "--place は --record と一緒に指定してください"},
+        {{"--operator", "10", "--password-stdin", "--server", "h", "--place", "100", "--record", "1", "--output",
+          "a.xml"},
+         "--place には 0 から 99 まで"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -280,6 +290,42 @@ TEST_F(ExportToolTest, CommandLinesThatCannotRunAreRefused) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// Through the server the list goes on with the data sets of the other data
+// places, each line ending with its place; --place looks a record up there.
+TEST_F(ExportToolTest, ThroughTheServerTheDataPlacesAreListedAndChosen) {
+    std::optional<test::FbTestServer> server;
+    ZR_REQUIRE_TEST_SERVER(server);
+    test::ServeRoot(*server, dir_.Path(), root_.SettingsFile, root_.SysDir);
+    const RunResult list = Exec({"--operator", "10", "--password-stdin", "--server", server->Host, "--list"}, "demo");
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::vector<std::string> lines = Split(list.out, '\n');
+    ASSERT_EQ(lines.size(), root_.Datasets.size() + root_.PlaceDatasets.size()) << list.out;
+    ASSERT_EQ(root_.PlaceDatasets.size(), 1u);
+    const refdb::BuiltDataset& placed = root_.PlaceDatasets[0];
+    const std::vector<std::string> last = Split(lines.back(), '\t');
+    ASSERT_EQ(last.size(), 8u) << lines.back();
+    EXPECT_EQ(last[0], std::to_string(placed.Record));
+    EXPECT_EQ(last[2], placed.Name);
+    EXPECT_EQ(last[6], placed.Folder.string());
+    EXPECT_EQ(last[7], std::to_string(placed.Place));
+    EXPECT_EQ(Split(lines[0], '\t').at(7), "0");
+
+    // The record of the place, and none in a place that holds no list.
+    const fs::path out = dir_ / "placed.xml";
+    const RunResult placedRun = Exec({"--operator", "10", "--password-stdin", "--server", server->Host, "--place",
+                                      std::to_string(placed.Place), "--record", std::to_string(placed.Record),
+                                      "--output", out.string()},
+                                     "demo");
+    ASSERT_EQ(placedRun.status, 0) << placedRun.err;
+    EXPECT_NE(platform::SjisToUtf8(ReadAll(out)).find("北森翻訳室"), std::string::npos);
+    const RunResult none = Exec({"--operator", "10", "--password-stdin", "--server", server->Host, "--place", "2",
+                                 "--record", "1", "--output", (dir_ / "none.xml").string()},
+                                "demo");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("データの場所 2 のデータリストにレコード番号 1 がありません。"), std::string::npos) << none.err;
+    EXPECT_FALSE(fs::exists(dir_ / "none.xml"));
 }
 
 TEST_F(ExportToolTest, ListsTheDataSetsTheOperatorMayUse) {
@@ -290,12 +336,13 @@ TEST_F(ExportToolTest, ListsTheDataSetsTheOperatorMayUse) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const refdb::BuiltDataset& d = root_.Datasets[i];
         const std::vector<std::string> f = Split(lines[i], '\t');
-        ASSERT_EQ(f.size(), 7u) << lines[i];
+        ASSERT_EQ(f.size(), 8u) << lines[i];
         EXPECT_EQ(f[0], std::to_string(d.Record));
         EXPECT_EQ(f[2], d.Name);
         EXPECT_EQ(f[3], std::to_string(d.DataType));
         EXPECT_EQ(f[4], std::to_string(d.CodeType));
         EXPECT_EQ(f[6], d.Folder.string());
+        EXPECT_EQ(f[7], "0") << "stand-alone has the main data list only";
     }
     EXPECT_EQ(LoggedOnOperators(), 0);
 

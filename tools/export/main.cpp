@@ -67,7 +67,7 @@ int ListDataSets(TExportRunner& runner, zr::dataset::LogonRequest logon, const s
     if (!sets) return runner.Result() == zr::exporter::kCreated ? zr::exporter::kFailed : runner.Result();
     for (const zr::exporter::TDataSetEntry& s : *sets)
         std::cout << s.Record << '\t' << ListField(s.Code) << '\t' << ListField(s.Name) << '\t' << s.DataType << '\t'
-                  << s.CodeType << '\t' << s.Nendo << '\t' << ListField(s.Folder) << '\n';
+                  << s.CodeType << '\t' << s.Nendo << '\t' << ListField(s.Folder) << '\t' << s.Place << '\n';
     std::cout.flush();
     return zr::exporter::kCreated;
 }
@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
     // anyway, once the connections made ahead are let go.
     runner.EndProcessOnLostConnection();
     if (options.List) return ListDataSets(runner, std::move(logon), options.Output);
+    runner.SetDataPlace(options.Place.value_or(0));
     zr::exporter::TExportChoice choice;
     choice.IncomeKind = options.IncomeKind;
     choice.TaxTreatment = options.TaxTreatment;

@@ -69,6 +69,11 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
             if (o.Server.empty()) throw std::invalid_argument("--server にサーバー名を指定してください。");
         } else if (name == "--record") {
             o.Record = ParseNumber(name, value());
+        } else if (name == "--place") {
+            const int place = ParseNumber(name, value());
+            if (place < 0 || place > 99)
+                throw std::invalid_argument("--place には 0 から 99 までのデータの場所の番号を指定してください。");
+            o.Place = place;
         } else if (name == "--data") {
             // Given as the file system names it (UTF-8, as --list prints it),
             // kept as the Shift_JIS text the data list holds.
@@ -125,6 +130,13 @@ ExportOptions ParseOptions(const std::vector<std::string>& args) {
         throw std::invalid_argument("--password-file と --password-stdin のどちらか一方を指定してください。");
     if (formatGiven && !o.Preview) throw std::invalid_argument("--format は --preview と一緒に指定してください。");
     if (o.Check && o.Preview) throw std::invalid_argument("--check と --preview は同時に指定できません。");
+    if (o.Place) {
+        // Data places are the data server's; a folder names its data set itself.
+        if (o.Server.empty())
+            throw std::invalid_argument("--place はクライアント(C/S)でのみ指定できます。--server と一緒に指定してください。");
+        if (o.List || !o.DataFolder.empty())
+            throw std::invalid_argument("--place は --record と一緒に指定してください (--data, --list とは同時に指定できません)。");
+    }
     if (o.List) {
         if (o.Record || !o.DataFolder.empty() || !o.Output.empty() || o.Check || o.Preview || !o.Pdf.empty() ||
             o.Verify)
@@ -166,6 +178,8 @@ std::string HelpText() {
 会計データ (どちらか一方):
   --record N             データリストのレコード番号
   --data FOLDER          会計データのフォルダ
+  --place P              --record のデータの場所の番号 (0 から 99、省略時は 0)。
+                         クライアント(C/S)でのみ指定できます
 
 連動の指定:
   --output FILE          作成する中間ファイル。既存のファイルは、新しいファイルが
@@ -205,7 +219,8 @@ std::string HelpText() {
                          応答しない場合も 2 秒以内に終了します (終了コード 1)。
   --list                 利用できる会計データを 1 行に 1 件、タブ区切りで表示します:
                          レコード番号, データコード, データ名, データタイプ,
-                         コードタイプ, 年度(期), フォルダ
+                         コードタイプ, 年度(期), フォルダ, データの場所の番号
+                         (スタンドアロンは常に 0)
   --help, -h             この説明を表示します
 
 中間ファイルの作成時も、決算書の確認で見つかった点を警告として標準エラー出力に

@@ -16,6 +16,7 @@ struct ExportOptions {
     bool PasswordStdin = false;
     std::string Server;             // client/server when set
     std::optional<int> Record;      // data-list record number
+    std::optional<int> Place;       // --place: the data place of the record (client/server)
     std::string DataFolder;         // or the data set's folder (Shift_JIS text)
     std::string Output;
     std::optional<int> IncomeKind;  // 1 business, 2 other, 3 real estate, 4 agriculture

@@ -32,6 +32,9 @@ void Report(const zr::refdb::BuiltRoot& root) {
     for (const auto& d : root.Datasets)
         std::printf("  %04d %s (data type %d, code type %d, %d journal entries)\n", d.Record, d.Name.c_str(),
                     d.DataType, d.CodeType, d.Entries);
+    for (const auto& d : root.PlaceDatasets)
+        std::printf("  place %d: %04d %s (data type %d, code type %d, %d journal entries)\n", d.Place, d.Record,
+                    d.Name.c_str(), d.DataType, d.CodeType, d.Entries);
 }
 
 }  // namespace
