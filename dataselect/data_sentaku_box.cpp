@@ -342,9 +342,9 @@ void TDataSentakuBox::BuildForm() {
         into->addWidget(b);
         return b;
     };
-    // Shared data, search conditions and refresh belong to the auxiliary
-    // dialogs; they are shown but offer nothing yet. "情報" is enabled with a
-    // named line (UpdateInfoButton).
+    // Shared data and the search condition offer nothing when a data set is
+    // chosen to work on; "情報" is enabled with a named line
+    // (UpdateInfoButton), "更新" always (ApplyModeColumns).
     for (auto [name, caption] : {std::pair{"sbKyoyuGet", "共有取得"}, std::pair{"sbKyoyuPut", "共有保管"},
                                  std::pair{"sbKensakuKaijyo", "検索解除"}, std::pair{"sbKensaku", "検索"},
                                  std::pair{"sbInfo", "情報"}, std::pair{"sbRefresh", "更新"}})
