@@ -3,6 +3,8 @@
 // drop-down list of places and the remembered place, the lock column, the
 // grey line of a data set held back from its upgrade, and the refresh.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <pwd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -299,7 +301,7 @@ TEST_F(DataPlaceTest, ANewPlaceGetsItsNumberedSlotsAndAnExistingFolderIsTold) {
 
 // The data server's own folder operation: a place is named only once its
 // folder is there.
-TEST_F(DataPlaceTest, TheDataServerMakesTheFolderOrThePlaceStaysFree) {
+TEST_F(DataPlaceTest, TheDataServerMakesTheFolderOfANewPlace) {
     const std::string path = Env().SysDir + "09";
     StepDriver driver({On<TDataPlaceBox>([&](TDataPlaceBox* box) {
                            GoToPlace(box, 9);
@@ -310,18 +312,19 @@ TEST_F(DataPlaceTest, TheDataServerMakesTheFolderOrThePlaceStaysFree) {
     TDataPlaceBox box;
     box.Execute();
     EXPECT_FALSE(driver.ForcedClose);
-    const std::string name = Text("SELECT NAME FROM DATAPLACEMAN WHERE REC=9");
+    // The test server carries the file operations' module (its start script
+    // installs it): the folder is made by the server, on its disk.
+    EXPECT_FALSE(messages_.Told("データサーバーへフォルダの作成が失敗しました。")) << messages_.All();
+    EXPECT_EQ(Text("SELECT NAME FROM DATAPLACEMAN WHERE REC=9"), "九番") << messages_.All();
     std::error_code ec;
-    if (messages_.Told("データサーバーへフォルダの作成が失敗しました。")) {
-        // A server without the folder operation: nothing is kept.
-        EXPECT_EQ(name, "");
-        EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=9"), 0);
-    } else {
-        EXPECT_EQ(name, "九番") << messages_.All();
-        EXPECT_TRUE(fs::is_directory(path, ec)) << "the server made the place's folder";
-        EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=9"),
-                  dataset::TDataSentakuListCtl::Capacity());
+    EXPECT_TRUE(fs::is_directory(path, ec)) << "the server made the place's folder " << path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        EXPECT_EQ(st.st_uid, getpwnam("firebird") ? getpwnam("firebird")->pw_uid : st.st_uid)
+            << "made by the server's own user";
     }
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=9"),
+              dataset::TDataSentakuListCtl::Capacity());
 }
 
 // The drop-down list shows the chosen place's data list; the place is

@@ -362,9 +362,17 @@ TEST_P(ExportRunnerTest, StepsOneByOneFillTheDescriptorWithTheDataSetsDefaults) 
     ASSERT_TRUE(runner.Start(dir_ / "out.xml", Logon("30", "demo30"))) << AllMessages();
     const auto sets = runner.DataSets();
     ASSERT_TRUE(sets);
-    ASSERT_EQ(sets->size(), 1u);  // operator 30 holds rights to record 1 only
+    // Operator 30 holds rights to record 1 only: on a server also to record 1
+    // of the second data place, whose data set carries the same rights.
+    ASSERT_EQ(sets->size(), server_ ? 2u : 1u);
     EXPECT_EQ((*sets)[0].Record, 1);
+    EXPECT_EQ((*sets)[0].Place, 0);
     EXPECT_EQ((*sets)[0].Folder, root_.Datasets[0].Folder.string());
+    if (server_) {
+        EXPECT_EQ((*sets)[1].Record, 1);
+        EXPECT_EQ((*sets)[1].Place, 1);
+        EXPECT_EQ((*sets)[1].Folder, root_.PlaceDatasets.at(0).Folder.string());
+    }
 
     const std::optional<std::string> folder = runner.FolderOfRecord(1);
     ASSERT_TRUE(folder);
