@@ -1,11 +1,8 @@
 #include "app/wizard_page.h"
 
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QThread>
-#include <memory>
 
 #include "controls/progress_dialog.h"
 #include "platform/codec.h"
@@ -35,15 +32,6 @@ QLabel* Label(QWidget* page, const QString& text, const QRect& geometry) {
     label->setGeometry(geometry);
     label->setWordWrap(true);
     return label;
-}
-
-void RunOnWorker(const std::function<void()>& work) {
-    QEventLoop waiting;
-    std::unique_ptr<QThread> worker(QThread::create(work));
-    QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
-    worker->start();
-    waiting.exec();
-    worker->wait();
 }
 
 void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, const QString& caption,

@@ -3,7 +3,6 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -44,12 +43,6 @@ QString FromSjis(const std::string& s);
 QPlainTextEdit* Memo(QWidget* page, const QRect& geometry, bool border);
 // A wrapping caption of a page.
 QLabel* Label(QWidget* page, const QString& text, const QRect& geometry);
-
-// Runs the work on a worker thread while this thread keeps serving events, so
-// that the window stays painted and the progress animation turns; this thread
-// only waits and touches no database meanwhile. Messages raised by the work
-// are shown by this thread (the message sink hands them over).
-void RunOnWorker(const std::function<void()>& work);
 
 // The turning progress dialog over the window while a long step runs.
 void ShowProgress(controls::TxAnimeProgressDialog& progress, QWidget* owner, const QString& caption,
