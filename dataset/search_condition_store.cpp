@@ -39,6 +39,24 @@ bool InOwnSystemTransaction(std::string_view where, std::string_view message, Bo
     return false;
 }
 
+
+// The record's key and conditions bound to a statement that names them all
+// (the insert of a new record and the update of one), the sort column as stored.
+db::Statement& BindRecord(db::Statement& q, const TDataKensakuRec& rec) {
+    return q.Set("OPCODE", rec.OpCode)
+        .Set("LISTTYPE", rec.ListType)
+            .Set("JYOKENUSE", rec.JyokenUse)
+            .Set("DATATYPE", rec.DataType)
+            .Set("CODETYPE", rec.CodeType)
+            .Set("DATACODE", rec.DataCode)
+            .Set("DATANAME", rec.DataName)
+            .Set("TANTO", rec.Tanto)
+            .Set("DATAVER", rec.DataVer)
+            .Set("SEIHINNAME", rec.SeihinName)
+            .Set("SORTCOL", SortColumnToStored(rec.SortCol))
+            .Set("SORTTYPE", rec.SortType);
+}
+
 }  // namespace
 
 void TDataKensakuRec::ClearConditions() {
@@ -93,19 +111,7 @@ bool TKensakuJyokenStore::SelectRecord(TDataKensakuRec& rec) {
                           "TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE) "
                           "VALUES(:OPCODE,:LISTTYPE,:JYOKENUSE,:DATATYPE,:CODETYPE,:DATACODE,:DATANAME,:TANTO,:DATAVER,"
                           ":SEIHINNAME,:SORTCOL,:SORTTYPE)");
-        ins.Set("OPCODE", rec.OpCode)
-            .Set("LISTTYPE", rec.ListType)
-            .Set("JYOKENUSE", rec.JyokenUse)
-            .Set("DATATYPE", rec.DataType)
-            .Set("CODETYPE", rec.CodeType)
-            .Set("DATACODE", rec.DataCode)
-            .Set("DATANAME", rec.DataName)
-            .Set("TANTO", rec.Tanto)
-            .Set("DATAVER", rec.DataVer)
-            .Set("SEIHINNAME", rec.SeihinName)
-            .Set("SORTCOL", SortColumnToStored(rec.SortCol))
-            .Set("SORTTYPE", rec.SortType);
-        ins.Execute();
+        BindRecord(ins, rec).Execute();
     });
 }
 
@@ -117,19 +123,7 @@ bool TKensakuJyokenStore::UpdateRecord(const TDataKensakuRec& rec) {
                         "DATANAME=:DATANAME,TANTO=:TANTO,"
                         "DATAVER=:DATAVER,SEIHINNAME=:SEIHINNAME,SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE "
                         "WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
-        q.Set("JYOKENUSE", rec.JyokenUse)
-            .Set("DATATYPE", rec.DataType)
-            .Set("CODETYPE", rec.CodeType)
-            .Set("DATACODE", rec.DataCode)
-            .Set("DATANAME", rec.DataName)
-            .Set("TANTO", rec.Tanto)
-            .Set("DATAVER", rec.DataVer)
-            .Set("SEIHINNAME", rec.SeihinName)
-            .Set("SORTCOL", SortColumnToStored(rec.SortCol))
-            .Set("SORTTYPE", rec.SortType)
-            .Set("OPCODE", rec.OpCode)
-            .Set("LISTTYPE", rec.ListType);
-        q.Execute();
+        BindRecord(q, rec).Execute();
     });
 }
 
